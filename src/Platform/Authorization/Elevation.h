@@ -19,10 +19,21 @@ std::vector<std::string> commandWithAdministratorRights(std::vector<std::string>
 // system cannot ask for (no elevation tool, or a tool that is not root's alone).
 std::string administratorRightsNeededText();
 
+// What the elevation tool's own ends mean, from the wait status of the command it
+// ran: its password dialog dismissed (exit status 126) or the password not accepted
+// (127, also when it could not authorise at all); none for any other end, which is
+// the command's own.
+std::optional<std::string> elevationRefusalText(int waitStatus);
+
+// The reason a tool gave for its failure in what it wrote on its standard error: of
+// its last line ("<tool>: [<subject>: ]<reason>"), the text after the last ": ", or
+// the whole line when it has none.
+std::string reasonOfToolOutput(std::string output);
+
 // Runs `command` through the elevation tool only (never with the user's own rights),
 // `input` on its standard input, and waits for it. None when it ended with status 0;
-// else why not: the tool's own last line on its standard error, or
-// administratorRightsNeededText() when there is no way to raise it.
+// else why not: elevationRefusalText() where the elevation tool refused, else the
+// reason the command wrote on its standard error (reasonOfToolOutput()), or administratorRightsNeededText() when there is no way to raise it.
 std::optional<std::string> runWithAdministratorRights(std::vector<std::string> command,
                                                       std::string_view input = {});
 
