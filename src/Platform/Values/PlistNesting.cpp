@@ -70,7 +70,7 @@ public:
             return std::nullopt;
         if (!container) { // data, ASCII text, UTF-16 text: the bytes stored
             const std::uint64_t stored = *count > bytes_.size() ? bytes_.size() + 1 : *count * (kind == 0x6 ? 2 : 1);
-            if (stored > bytes_.size() - first)
+            if (stored > bytes_.size() - first || (kind != 0x4 && holdsNul(first, stored, kind == 0x6 ? 2 : 1)))
                 return std::nullopt;
             return PlistObject{0, 0, stored};
         }
@@ -101,6 +101,15 @@ private:
         for (std::size_t i = 0; i < size; ++i)
             value = (value << 8) | bytes_[at + i];
         return value;
+    }
+
+    // Whether the `size` bytes at `at`, read as units of `unitSize` bytes, hold a zero unit.
+    bool holdsNul(std::uint64_t at, std::uint64_t size, std::size_t unitSize) const
+    {
+        for (std::uint64_t unit = at; unit < at + size; unit += unitSize)
+            if (std::all_of(bytes_.begin() + unit, bytes_.begin() + unit + unitSize, [](auto b) { return b == 0; }))
+                return true;
+        return false;
     }
 
     // A container's element count and where its references start: the marker's low

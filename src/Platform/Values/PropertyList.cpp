@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -71,6 +72,8 @@ std::optional<Value> arrayFromNode(plist_t node, std::size_t depth)
     return Value(std::move(array));
 }
 
+// libplist reads keys only by copy, which aborts on a key holding U+0000: such a
+// list was refused before it was parsed (see PlistNesting.h).
 std::optional<Value> dictionaryFromNode(plist_t node, std::size_t depth)
 {
     Dictionary dictionary;
@@ -123,9 +126,13 @@ std::optional<Value> valueFromNode(plist_t node, std::size_t depth)
         return Value(d);
     }
     case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        return Value(takeText(s));
+        // By pointer and length: the copying reader aborts on a text holding U+0000.
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        const std::string_view view = text ? std::string_view(text, length) : std::string_view();
+        if (view.find('\0') != std::string_view::npos)
+            return std::nullopt;
+        return Value(std::string(view));
     }
     case PLIST_DATE:
         return Value(dateFromNode(node));

@@ -213,6 +213,8 @@ PlistFitting xmlPlistFit(std::string_view text, const PlistBounds& bounds)
 {
     if (text.size() > bounds.contentBytes)
         return {PlistFit::TooManyBytes, {}};
+    if (text.find('\0') != std::string_view::npos)
+        return {};
     return XmlBodyReader(text, bounds).read();
 }
 

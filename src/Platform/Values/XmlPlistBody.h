@@ -16,7 +16,8 @@ namespace platform {
 // The parser so sees no markup but the elements counted here (levels and values
 // exactly as it builds them) and no reference, which it decodes in time growing
 // with their square. Elements that do not nest, a tag that does not close, a body
-// that does not end, or a "&" that starts no reference are Unreadable.
+// that does not end, a "&" that starts no reference, or a NUL byte anywhere
+// (which XML never holds) are Unreadable.
 PlistFitting xmlPlistFit(std::string_view text, const PlistBounds& bounds);
 
 } // namespace platform

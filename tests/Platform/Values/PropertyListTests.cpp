@@ -17,6 +17,7 @@ namespace {
 
 using namespace platform;
 using namespace std::chrono;
+using namespace std::string_literals;
 
 // 2001-01-01T00:00:00Z, the reference of plist dates.
 const Date referenceDate = Date(seconds(978307200));
@@ -411,6 +412,30 @@ TEST(PropertyList, AnXmlListOfManyReferencesIsReadInLinearTime)
     }));
 }
 
+// A one-entry dictionary {key: 1} in binary form, its key the object given.
+Data binaryDictionaryKeyedBy(const Data& key)
+{
+    return testsupport::binaryPlist({{0xD1, 1, 2}, key, {0x10, 1}}, 1);
+}
+
+// Each list holds a text or a key with one unit `unit` in it: read with 'x' there,
+// refused with U+0000 (on which libplist's copying readers abort the process).
+TEST(PropertyList, ATextOrKeyHoldingNulIsRefusedInBothFormats)
+{
+    const std::pair<const char*, std::function<Data(std::uint8_t)>> cases[] = {
+        {"XML text", [](std::uint8_t unit) { return bytesOf("<plist><string>sle"s + char(unit) + "ep</string></plist>"); }},
+        {"XML key", [](std::uint8_t unit) { return bytesOf("<plist><dict><key>a"s + char(unit) + "</key><true/></dict></plist>"); }},
+        {"ASCII text", [](std::uint8_t unit) { return testsupport::binaryPlist({{0x53, 'a', unit, 'b'}}, 1); }},
+        {"UTF-16 text", [](std::uint8_t unit) { return testsupport::binaryPlist({{0x62, 0, 'a', 0, unit}}, 1); }},
+        {"ASCII key", [](std::uint8_t unit) { return binaryDictionaryKeyedBy({0x52, 'a', unit}); }},
+        {"UTF-16 key", [](std::uint8_t unit) { return binaryDictionaryKeyedBy({0x62, 0, 0xE9, 0, unit}); }},
+    };
+    for (const auto& [name, listHolding] : cases) {
+        EXPECT_TRUE(parsePropertyList(listHolding('x'))) << name;
+        EXPECT_FALSE(parsePropertyList(listHolding(0))) << name;
+    }
+}
+
 class PropertyListFileTest : public testsupport::PlatformRootTest {};
 
 TEST_F(PropertyListFileTest, AFileRefusedIsSkippedWithOneLineSayingWhy)
@@ -422,11 +447,15 @@ TEST_F(PropertyListFileTest, AFileRefusedIsSkippedWithOneLineSayingWhy)
         {"copies.plist", binaryArrayOfOneObject(200, binaryLeaf(0x4, 1 << 20))},
         {"text.plist", bytesOf("not a property list")},
         {"entities.plist", bytesOf("<!DOCTYPE plist [<!ENTITY a \"b\">]><plist><string>&a;</string></plist>")},
+        {"nul-in-xml-text.plist", bytesOf("<plist><string>/bin/sle\0ep</string></plist>"s)},
+        {"nul-in-utf16-key.plist", binaryDictionaryKeyedBy({0x62, 0, 0xE9, 0, 0})},
     };
     const std::string said[] = {
         "holds more than 262144 values once read",
         "nests deeper than 512 levels",
         "holds more than 33554432 bytes of text and data once read",
+        "is not a property list that can be read",
+        "is not a property list that can be read",
         "is not a property list that can be read",
         "is not a property list that can be read",
     };
