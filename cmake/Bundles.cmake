@@ -17,6 +17,31 @@ set(BG_UPDATE_FEED_URL "https://updates.example.com/bastionguardpoint/appcast.xm
     "The application's update feed")
 set(BG_DEFINITIONS_SERVER "definitions.example.com" CACHE STRING "Host of the definitions server")
 
+# The publisher's key, "SUPublicEDKey" of the application's Info.plist: a release is
+# installed only when its archive's signature verifies against it. Without one the
+# build makes a development key pair of its own, kept in the build folder (the
+# private key is never put in a bundle), so that the tests and the demo can sign.
+set(BG_UPDATE_PUBLIC_ED_KEY "" CACHE STRING
+    "The publisher's Ed25519 public key (Base64 of its 32 raw bytes) that releases are verified against")
+set(BG_DEVELOPMENT_SIGNING_KEY "${PROJECT_BINARY_DIR}/update-signing/private.pem" CACHE INTERNAL "")
+if(BG_UPDATE_PUBLIC_ED_KEY STREQUAL "")
+  find_program(BG_OPENSSL openssl REQUIRED)
+  if(NOT EXISTS "${BG_DEVELOPMENT_SIGNING_KEY}")
+    file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/update-signing")
+    execute_process(COMMAND ${BG_OPENSSL} genpkey -algorithm ed25519 -out "${BG_DEVELOPMENT_SIGNING_KEY}"
+                    COMMAND_ERROR_IS_FATAL ANY)
+    file(CHMOD "${BG_DEVELOPMENT_SIGNING_KEY}" PERMISSIONS OWNER_READ OWNER_WRITE)
+  endif()
+  execute_process(
+    COMMAND sh -c "\"$0\" pkey -in \"$1\" -pubout -outform DER | tail -c 32 | \"$0\" base64 -A"
+            ${BG_OPENSSL} "${BG_DEVELOPMENT_SIGNING_KEY}"
+    OUTPUT_VARIABLE public_key COMMAND_ERROR_IS_FATAL ANY)
+  set(BG_PUBLIC_ED_KEY "${public_key}" CACHE INTERNAL "")
+else()
+  set(BG_PUBLIC_ED_KEY "${BG_UPDATE_PUBLIC_ED_KEY}" CACHE INTERNAL "")
+  file(REMOVE "${BG_DEVELOPMENT_SIGNING_KEY}")
+endif()
+
 # bg_bundle_program(TARGET BUNDLE_DIR INFO_PLIST_TEMPLATE): builds TARGET into
 # BUNDLE_DIR/Contents/MacOS under the executable name of its Info.plist.
 function(bg_bundle_program target bundle_dir template)

@@ -2,6 +2,7 @@
 
 #include "Detection/TextValues.h"
 #include "Foundation/Utf8Text.h"
+#include "Platform/Values/Base64.h"
 
 #include <openssl/evp.h>
 
@@ -64,18 +65,7 @@ int runCipher(std::span<const std::uint8_t> data, const std::uint8_t* key, const
 
 Bytes decodeKeyText(const std::string& keyText)
 {
-    if (keyText.size() % 4 != 0)
-        return {};
-    Bytes decoded(keyText.size() / 4 * 3);
-    const int length = EVP_DecodeBlock(decoded.data(), reinterpret_cast<const unsigned char*>(keyText.data()),
-                                       static_cast<int>(keyText.size()));
-    if (length < 0)
-        return {};
-    std::size_t padding = 0;
-    for (auto it = keyText.rbegin(); it != keyText.rend() && *it == '=' && padding < 2; ++it)
-        ++padding;
-    decoded.resize(static_cast<std::size_t>(length) - padding);
-    return decoded;
+    return platform::decodeBase64(keyText).value_or(Bytes{});
 }
 
 const Bytes& databaseFieldKey()

@@ -1,15 +1,17 @@
 // The raised install tool: run through the elevation tool when the user's own rights
 // cannot replace the application, it puts a downloaded release in place of it:
-//   privileged-install <installed application> <release bundle>
+//   privileged-install <installed application> <release archive> <its signature>
 // Its arguments come from a process the user runs, so they are checked as any other
-// input: the application must be a bundle in a folder that only root can change, and
-// the release is copied from the user's folder on descriptors (the walk of
-// platform::replaceBundleWithRelease), so nothing the user swaps while the password is
-// asked reaches the installed bundle. It writes nothing on its standard output and
-// says why it failed in one line on its standard error. Exit status: 0 installed,
-// 1 not installed, 2 the arguments make no request.
+// input: the application must be a bundle whose Info.plist only root can change, and
+// the archive is read once into a folder of root's and installed only when its
+// signature verifies against the publisher's key of that Info.plist
+// (installSignedRelease), so nothing the user changes while the password is asked
+// reaches the installed bundle. It writes nothing on its standard output and says why
+// it failed in one line on its standard error. Exit status: 0 installed, 1 not
+// installed, 2 the arguments make no request.
+#include "SignedReleaseInstall.h"
+
 #include "Platform/Files/FolderDescriptors.h"
-#include "Platform/Sparkle/BundleReplacement.h"
 #include "Platform/Sparkle/SUUpdater.h"
 #include "Platform/Tools/ToolPaths.h"
 
@@ -43,8 +45,8 @@ std::optional<uid_t> callerUid()
 // Why the arguments make no request; none when they make one.
 std::optional<std::string> requestProblem(const std::vector<std::string>& arguments)
 {
-    if (arguments.size() != 2)
-        return "usage: privileged-install <installed application> <release bundle>";
+    if (arguments.size() != 3)
+        return "usage: privileged-install <installed application> <release archive> <signature>";
     const std::string& installed = arguments[0];
     if (platform::pathComponents(installed).empty() || !installed.ends_with(".app"))
         return "\u201c" + installed + "\u201d is not a plain absolute path of an application";
@@ -52,6 +54,8 @@ std::optional<std::string> requestProblem(const std::vector<std::string>& argume
         return "\u201c" + arguments[1] + "\u201d is not a plain absolute path";
     if (!platform::onlyRootCanChange(std::filesystem::path(installed).parent_path().string()))
         return "the folder of \u201c" + installed + "\u201d is not root\u2019s alone";
+    if (!platform::onlyRootCanChange(installed + "/Contents/Info.plist"))
+        return "the Info.plist of \u201c" + installed + "\u201d is not root\u2019s alone";
     return std::nullopt;
 }
 
@@ -68,7 +72,7 @@ int main(int argc, char** argv)
     }
     const platform::ReleaseLimits limits{platform::SUUpdater::maximumUnpackedUpdateSize,
                                          platform::SUUpdater::maximumUpdateMembers};
-    if (const auto failure = platform::replaceBundleWithRelease(arguments[0], arguments[1], *caller, limits)) {
+    if (const auto failure = installSignedRelease(arguments[0], arguments[1], arguments[2], *caller, limits)) {
         std::cerr << "privileged-install: " << *failure << std::endl;
         return 1;
     }

@@ -4,6 +4,10 @@
 #include "Platform/Files/FolderDescriptors.h"
 #include "Platform/Files/TreeRemoval.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -49,6 +53,23 @@ std::variant<Request, std::string> parseRequest(const std::vector<std::string>& 
     if (platform::pathComponents(request.item).empty())
         return "the item \"" + request.item + "\" is not a plain absolute path";
     return request;
+}
+
+std::optional<uid_t> callerOf(const char* callerUid)
+{
+    return callerUid ? parseUid(callerUid) : std::optional<uid_t>(::getuid());
+}
+
+std::optional<std::string> ownerProblem(const Request& request, uid_t caller)
+{
+    std::error_code error;
+    const platform::ItemPlace place = platform::openItemPlace(request.item, error);
+    struct stat seen {};
+    if (!place.folder || ::fstatat(place.folder.get(), place.name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    if (seen.st_uid == caller || seen.st_uid == 0)
+        return std::nullopt;
+    return "\"" + request.item + "\" belongs to another user";
 }
 
 std::error_code perform(const Request& request)

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <system_error>
 #include <variant>
@@ -32,6 +33,15 @@ struct Request {
 // PKEXEC_UID), when there is one: the Trash's owner must then be that user.
 std::variant<Request, std::string> parseRequest(const std::vector<std::string>& arguments,
                                                 const char* callerUid = nullptr);
+
+// The user who asked: the one `callerUid` (PKEXEC_UID) names, or, without it, the one
+// running the tool; null when it names nobody.
+std::optional<uid_t> callerOf(const char* callerUid);
+
+// Why the item may not be acted on for `caller`: it belongs to a user who is neither
+// the caller nor root (no request of the programs names another user's file). None
+// when it may, or when it cannot be looked at (the request then fails on its own).
+std::optional<std::string> ownerProblem(const Request& request, uid_t caller);
 
 // Runs the request: platform::moveIntoTrash() into the Trash of the request's owner,
 // or platform::removeForGood().

@@ -11,6 +11,7 @@ struct SUAppcastItem {
     std::string versionString;        // the build version compared with CFBundleVersion
     std::string displayVersionString; // the short version shown to the user
     std::string fileURL;              // the zipped bundle of the release
+    std::string edSignature;          // the Base64 Ed25519 signature of the archive's bytes
 };
 
 // Compares two version texts piece by piece: runs of digits as numbers, other runs

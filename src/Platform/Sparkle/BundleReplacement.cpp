@@ -1,9 +1,11 @@
 #include "Platform/Sparkle/BundleReplacement.h"
 
+#include "Platform/Bundle/Bundle.h"
 #include "Platform/Files/FileRead.h"
 #include "Platform/Files/FolderDescriptors.h"
 #include "Platform/Files/FolderEntries.h"
 #include "Platform/Files/TreeRemoval.h"
+#include "Platform/Sparkle/Appcast.h"
 #include "Platform/Sparkle/ReleaseBundle.h"
 #include "Platform/Values/PropertyList.h"
 
@@ -14,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <system_error>
 
@@ -26,6 +29,8 @@ constexpr int maximumDepth = 64;
 // The largest Info.plist read of the installed application.
 constexpr std::size_t maximumInfoSize = 1 << 20;
 constexpr mode_t keptModeBits = 0755; // never setuid, setgid or writable by others
+// The most stages of killed installs removed before a new one is made.
+constexpr std::size_t maximumStaleStages = 16;
 
 std::string lastErrorText()
 {
@@ -137,9 +142,9 @@ std::optional<std::string> copyFolder(int from, int to, int depth, CopyWalk& wal
     return std::nullopt;
 }
 
-// The identifier in the installed application's Contents/Info.plist, read on
-// descriptors; empty when there is none.
-std::string installedIdentifier(int bundle)
+// The installed application's Contents/Info.plist, read on descriptors; empty when
+// there is none.
+Dictionary installedInfo(int bundle)
 {
     const Descriptor contents = openEntry(bundle, "Contents", O_PATH | O_DIRECTORY);
     const Descriptor info = contents ? openEntry(contents.get(), "Info.plist", O_RDONLY | O_NONBLOCK) : Descriptor();
@@ -150,8 +155,13 @@ std::string installedIdentifier(int bundle)
         return {};
     const auto plist = parsePropertyList(bytes);
     const Dictionary* values = plist ? plist->asDictionary() : nullptr;
-    const auto found = values ? values->find("CFBundleIdentifier") : Dictionary::const_iterator();
-    return values && found != values->end() && found->second.asText() ? *found->second.asText() : std::string();
+    return values ? *values : Dictionary();
+}
+
+std::string infoText(const Dictionary& info, const char* key)
+{
+    const auto found = info.find(key);
+    return found != info.end() && found->second.asText() ? *found->second.asText() : std::string();
 }
 
 // A new folder of the caller's, only the caller's, in `folder`: its name.
@@ -168,14 +178,43 @@ std::optional<std::string> makeStage(int folder, const std::string& prefix)
     return std::nullopt;
 }
 
+// Removes the stages named with `prefix` that installs killed before their end left
+// in `folder`.
+void removeStaleStages(int folder, const std::string& prefix)
+{
+    auto entries = FolderEntries::open(openEntry(folder, ".", O_RDONLY | O_DIRECTORY));
+    std::vector<std::string> stale;
+    while (entries && stale.size() < maximumStaleStages) {
+        const auto entry = entries->next();
+        if (!entry)
+            break;
+        if (entry->name.starts_with(prefix))
+            stale.emplace_back(entry->name);
+    }
+    for (const std::string& name : stale)
+        (void)removeTree(folder, name);
+}
+
 std::string descriptorPath(int fd, const std::string& name)
 {
     return "/proc/self/fd/" + std::to_string(fd) + "/" + name;
 }
 
-// Copies the release into the stage as "new.app" and looks at the copy.
-std::optional<std::string> stageRelease(int stage, int release, const std::string& identifier, uid_t owner,
-                                        const ReleaseLimits& limits)
+// Why the staged copy "new.app" may not take the place of the installed application.
+std::optional<std::string> stagedCopyProblem(int stage, const Dictionary& installed)
+{
+    const std::string copy = descriptorPath(stage, "new.app");
+    if (auto problem = releaseBundleProblem(copy, infoText(installed, "CFBundleIdentifier")))
+        return problem;
+    const Value* version = Bundle(copy).objectForInfoDictionaryKey("CFBundleVersion");
+    const std::string installedVersion = infoText(installed, "CFBundleVersion");
+    if (!version || !version->asText() || compareVersions(*version->asText(), installedVersion) <= 0)
+        return "it is not newer than the installed version " + installedVersion;
+    return std::nullopt;
+}
+
+// Copies the release into the stage as "new.app".
+std::optional<std::string> copyRelease(int stage, int release, uid_t owner, const ReleaseLimits& limits)
 {
     struct stat seen {};
     if (::fstat(release, &seen) != 0 || seen.st_uid != owner)
@@ -190,37 +229,73 @@ std::optional<std::string> stageRelease(int stage, int release, const std::strin
         return problem;
     if (::fchmodat(stage, "new.app", seen.st_mode & keptModeBits, 0) != 0)
         return "the release could not be copied: " + lastErrorText();
-    return releaseBundleProblem(descriptorPath(stage, "new.app"), identifier);
+    return std::nullopt;
 }
 
 } // namespace
 
+std::variant<UpdateStage, std::string> UpdateStage::beside(const std::string& installed)
+{
+    std::error_code error;
+    ItemPlace target = openItemPlace(installed, error);
+    Descriptor bundle = target.folder ? openEntry(target.folder.get(), target.name, O_PATH | O_DIRECTORY)
+                                      : Descriptor();
+    if (!bundle)
+        return "the installed application is a link, no folder or out of reach";
+    Dictionary info = installedInfo(bundle.get());
+    if (infoText(info, "CFBundleIdentifier").empty())
+        return "the installed application names no identifier";
+    const std::string prefix = "." + target.name + ".update.";
+    removeStaleStages(target.folder.get(), prefix);
+    const auto name = makeStage(target.folder.get(), prefix);
+    Descriptor stage = name ? openEntry(target.folder.get(), *name, O_PATH | O_DIRECTORY) : Descriptor();
+    if (!stage)
+        return "no folder for the update could be made beside the application: " + lastErrorText();
+    UpdateStage made;
+    made.place_ = std::move(target.folder);
+    made.installedName_ = std::move(target.name);
+    made.stage_ = std::move(stage);
+    made.name_ = *name;
+    made.path_ = (std::filesystem::path(installed).parent_path() / *name).string();
+    made.installedInfo_ = std::move(info);
+    return made;
+}
+
+std::string UpdateStage::installedText(const char* key) const
+{
+    return infoText(installedInfo_, key);
+}
+
+UpdateStage::~UpdateStage()
+{
+    if (place_)
+        (void)removeTree(place_.get(), name_); // the old bundle, or the refused copy
+}
+
+std::optional<std::string> UpdateStage::install(int release, uid_t owner, const ReleaseLimits& limits)
+{
+    if (auto problem = copyRelease(stage_.get(), release, owner, limits))
+        return problem;
+    if (auto problem = stagedCopyProblem(stage_.get(), installedInfo_))
+        return problem;
+    if (::renameat2(stage_.get(), "new.app", place_.get(), installedName_.c_str(), RENAME_EXCHANGE) != 0)
+        return "the application could not be replaced: " + lastErrorText();
+    return std::nullopt;
+}
+
 std::optional<std::string> replaceBundleWithRelease(const std::string& installed, const std::string& release,
                                                     uid_t owner, const ReleaseLimits& limits)
 {
+    auto made = UpdateStage::beside(installed);
+    if (auto* problem = std::get_if<std::string>(&made))
+        return *problem;
     std::error_code error;
-    const ItemPlace target = openItemPlace(installed, error);
-    const Descriptor bundle = target.folder ? openEntry(target.folder.get(), target.name, O_PATH | O_DIRECTORY)
-                                            : Descriptor();
-    if (!bundle)
-        return "the installed application is a link, no folder or out of reach";
     const ItemPlace source = openItemPlace(release, error);
     const Descriptor releaseFolder =
         source.folder ? openEntry(source.folder.get(), source.name, O_PATH | O_DIRECTORY) : Descriptor();
     if (!releaseFolder)
         return "the release is a link, no folder or out of reach";
-    const std::string identifier = installedIdentifier(bundle.get());
-    if (identifier.empty())
-        return "the installed application names no identifier";
-    const auto stageName = makeStage(target.folder.get(), "." + target.name + ".update.");
-    const Descriptor stage = stageName ? openEntry(target.folder.get(), *stageName, O_PATH | O_DIRECTORY) : Descriptor();
-    if (!stage)
-        return "no folder for the update could be made beside the application: " + lastErrorText();
-    auto problem = stageRelease(stage.get(), releaseFolder.get(), identifier, owner, limits);
-    if (!problem && ::renameat2(stage.get(), "new.app", target.folder.get(), target.name.c_str(), RENAME_EXCHANGE) != 0)
-        problem = "the application could not be replaced: " + lastErrorText();
-    (void)removeTree(target.folder.get(), *stageName); // the old bundle, or the refused copy
-    return problem;
+    return std::get<UpdateStage>(made).install(releaseFolder.get(), owner, limits);
 }
 
 } // namespace platform

@@ -5,11 +5,11 @@
 #include "Platform/Authorization/ProcessUser.h"
 #include "Platform/Root/PlatformRoot.h"
 #include "Platform/Sparkle/BundleReplacement.h"
-#include "Platform/Sparkle/ReleaseBundle.h"
+#include "Platform/Files/FileRead.h"
+#include "Platform/Sparkle/ReleaseArchive.h"
+#include "Platform/Sparkle/ReleaseSignature.h"
 #include "Platform/Sparkle/UpdateTransfer.h"
 #include "Platform/Tools/ToolPaths.h"
-#include "Platform/Tools/ZipExtraction.h"
-#include "Platform/Tools/ZipListing.h"
 
 #include <QCoreApplication>
 
@@ -36,7 +36,6 @@ namespace {
 constexpr auto dailyCheck = std::chrono::hours(24);
 // The largest feed and release taken from the server (a feed is kilobytes).
 constexpr std::size_t maximumFeedSize = 4 * 1024 * 1024;
-constexpr std::size_t maximumUpdateSize = 512 * 1024 * 1024;
 std::atomic<std::uint64_t> unpackedUpdateLimit = SUUpdater::maximumUnpackedUpdateSize;
 // How often a download tells its progress to the main queue.
 constexpr auto progressInterval = std::chrono::milliseconds(100);
@@ -69,31 +68,11 @@ SUError refusedRelease(const std::string& problem)
     return refusal;
 }
 
-// Removes the download folder ("Update.*") a release bundle was unpacked in, with
-// everything in it.
-void removeDownloadOf(const std::string& bundle)
+// Removes the download folder ("Update.*") of a release archive, with everything in it.
+void removeDownloadOf(const std::string& archive)
 {
     std::error_code ignored;
-    fs::remove_all(fs::path(bundle).parent_path().parent_path(), ignored);
-}
-
-// The "*.app" entry of an unpacked archive that may replace the application of
-// `identifier`, or why there is none.
-std::optional<SUError> findReleaseBundle(const fs::path& folder, const std::string& identifier, std::string& bundle)
-{
-    std::string problem = "the downloaded archive holds no application";
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (entry.path().extension() != ".app")
-            continue;
-        const auto entryProblem = releaseBundleProblem(entry.path().string(), identifier);
-        if (!entryProblem) {
-            bundle = entry.path().string();
-            return std::nullopt;
-        }
-        problem = *entryProblem;
-    }
-    return refusedRelease(problem);
+    fs::remove_all(fs::path(archive).parent_path(), ignored);
 }
 
 // The newer release the feed offers, or why the feed gave none.
@@ -111,33 +90,49 @@ std::optional<SUError> readFeed(const std::string& feed, const std::string& curr
     return std::nullopt;
 }
 
-// Downloads the release into `folder` and unpacks it: the bundle it holds, or why not.
-std::optional<SUError> fetchRelease(const SUAppcastItem& item, const std::string& folder, const std::string& identifier,
+// What a download needs to know of the installed application.
+struct DownloadTarget {
+    std::string folder;     // the new folder it is downloaded into
+    std::string identifier; // of the installed application
+    std::string publicKey;  // the publisher's key, from the installed Info.plist
+    bool unpack;            // false where the raised install tool unpacks it
+};
+
+// Why the downloaded archive is no release of the installed application's publisher.
+std::optional<SUError> signatureRefusal(const std::string& archive, const SUAppcastItem& item,
+                                        const std::string& publicKey)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(archive, bytes, SUUpdater::maximumUpdateSize))
+        return refusedRelease("the downloaded archive could not be read");
+    if (const auto problem = releaseSignatureProblem(bytes, publicKey, item.edSignature))
+        return refusedRelease(*problem);
+    return std::nullopt;
+}
+
+// Downloads the release into the target's folder, checks its signature and unpacks
+// it when asked: the bundle it holds, or why not.
+std::optional<SUError> fetchRelease(const SUAppcastItem& item, const DownloadTarget& target,
                                     const TransferObserver& observer, std::string& bundle)
 {
-    const std::string archive = folder + "/update.zip";
-    const TransferResult downloaded =
-        folder.empty() ? TransferResult::Failed : downloadFile(item.fileURL, archive, maximumUpdateSize, observer);
+    const std::string archive = target.folder + "/update.zip";
+    const TransferResult downloaded = target.folder.empty()
+                                          ? TransferResult::Failed
+                                          : downloadFile(item.fileURL, archive, SUUpdater::maximumUpdateSize, observer);
     if (downloaded == TransferResult::TooLarge)
-        return SUError{"The update is larger than " + std::to_string(maximumUpdateSize) + " bytes: " + item.fileURL,
+        return SUError{"The update is larger than " + std::to_string(SUUpdater::maximumUpdateSize) +
+                           " bytes: " + item.fileURL,
                        true};
     if (downloaded != TransferResult::Received)
         return SUError{"The update could not be downloaded: " + item.fileURL};
-    // The listing refuses an honest archive over the limit without unpacking it; the
-    // limit holds on what is unpacked all the same.
-    const std::uint64_t limit = unpackedUpdateLimit;
-    const auto listed = listedTotals(archive);
-    if (listed && listed->members > SUUpdater::maximumUpdateMembers)
-        return refusedRelease("it holds more than " + std::to_string(SUUpdater::maximumUpdateMembers) + " members");
-    UnzipResult unpacking = UnzipResult::Failed;
-    if (listed)
-        unpacking = listed->unpackedSize > limit ? UnzipResult::TooLarge
-                                                 : unzipWithinLimit(archive, {}, folder + "/unpacked", limit);
-    if (unpacking == UnzipResult::TooLarge)
-        return refusedRelease("it would unpack to more than " + std::to_string(limit) + " bytes");
-    if (unpacking != UnzipResult::Unpacked)
-        return refusedRelease("the downloaded archive could not be unpacked");
-    return findReleaseBundle(folder + "/unpacked", identifier, bundle);
+    if (auto refusal = signatureRefusal(archive, item, target.publicKey))
+        return refusal;
+    if (!target.unpack)
+        return std::nullopt;
+    const ReleaseLimits limits{unpackedUpdateLimit, SUUpdater::maximumUpdateMembers};
+    if (const auto problem = unpackRelease(archive, target.folder + "/unpacked", target.identifier, limits, bundle))
+        return refusedRelease(*problem);
+    return std::nullopt;
 }
 
 // The bundle's raised install tool, taken only from where this program started.
@@ -269,7 +264,7 @@ void SUUpdater::checkForUpdates(const void*)
         return;
     }
     forgetVanishedRelease();
-    if (!downloadedBundle_.empty()) {
+    if (!downloaded_.archive.empty()) {
         userDriver_->showReadyToInstallOnQuit(downloadedItem_);
         return;
     }
@@ -387,7 +382,10 @@ void SUUpdater::download(const SUAppcastItem& item)
     if (userSession_)
         showDownloadProgress();
     std::weak_ptr<SUUpdater*> alive = alive_;
-    dispatch::asyncGlobal([alive, item, cancelled, folder = prepareDownloadFolder(), identifier = bundleIdentifier_] {
+    DownloadTarget target{prepareDownloadFolder(), bundleIdentifier_,
+                          infoText(Bundle(bundlePath_), publicEDKeyInfoKey),
+                          installRoute() != InstallRoute::administrator};
+    dispatch::asyncGlobal([alive, item, cancelled, target = std::move(target)] {
         auto told = std::chrono::steady_clock::now();
         const auto progress = [alive, &told](std::uint64_t received, std::uint64_t total) {
             if (std::chrono::steady_clock::now() - told < progressInterval)
@@ -404,14 +402,14 @@ void SUUpdater::download(const SUAppcastItem& item)
             });
         };
         std::string bundle;
-        const std::optional<SUError> error = fetchRelease(item, folder, identifier, {progress, cancelled.get()}, bundle);
-        if (error && !folder.empty()) {
+        const std::optional<SUError> error = fetchRelease(item, target, {progress, cancelled.get()}, bundle);
+        if (error && !target.folder.empty()) {
             std::error_code ignored;
-            fs::remove_all(folder, ignored);
+            fs::remove_all(target.folder, ignored);
         }
-        dispatch::asyncMain([alive, item, bundle, error] {
+        dispatch::asyncMain([alive, item, archive = target.folder + "/update.zip", bundle, error] {
             if (const auto self = alive.lock())
-                (*self)->finishDownload(item, bundle, error);
+                (*self)->finishDownload(item, {archive, bundle}, error);
         });
     });
 }
@@ -425,7 +423,7 @@ void SUUpdater::showDownloadProgress()
     });
 }
 
-void SUUpdater::finishDownload(const SUAppcastItem& item, std::string bundle, std::optional<SUError> error)
+void SUUpdater::finishDownload(const SUAppcastItem& item, DownloadedRelease release, std::optional<SUError> error)
 {
     const bool cancelled = *cancelDownload_;
     cancelDownload_.reset();
@@ -440,19 +438,19 @@ void SUUpdater::finishDownload(const SUAppcastItem& item, std::string bundle, st
         return;
     }
     if (cancelled) { // finished before the cancel could stop it: nothing is kept
-        removeDownloadOf(bundle);
+        removeDownloadOf(release.archive);
         return;
     }
-    keepForInstallOnQuit(item, std::move(bundle));
+    keepForInstallOnQuit(item, std::move(release));
     if (toUser)
         userDriver_->showReadyToInstallOnQuit(item);
     if (toDelegate)
         delegate_->updaterDidDownloadUpdate(*this, item);
 }
 
-void SUUpdater::keepForInstallOnQuit(const SUAppcastItem& item, std::string bundle)
+void SUUpdater::keepForInstallOnQuit(const SUAppcastItem& item, DownloadedRelease release)
 {
-    downloadedBundle_ = std::move(bundle);
+    downloaded_ = std::move(release);
     downloadedItem_ = item;
     if (auto* application = QCoreApplication::instance(); application && !installOnQuit_) {
         installOnQuit_ = true;
@@ -466,12 +464,16 @@ void SUUpdater::keepForInstallOnQuit(const SUAppcastItem& item, std::string bund
 
 bool SUUpdater::installUpdatesIfAvailable()
 {
-    if (downloadedBundle_.empty())
+    if (downloaded_.archive.empty())
         return false;
-    const auto problem = installRoute() == InstallRoute::administrator
-                             ? installAsAdministrator()
-                             : replaceBundleWithRelease(bundlePath_, downloadedBundle_, ::getuid(),
-                                                        {unpackedUpdateLimit, maximumUpdateMembers});
+    std::optional<std::string> problem;
+    if (installRoute() == InstallRoute::administrator)
+        problem = installAsAdministrator();
+    else if (downloaded_.bundle.empty()) // downloaded for the raised install tool
+        problem = "only an administrator can install it";
+    else
+        problem = replaceBundleWithRelease(bundlePath_, downloaded_.bundle, ::getuid(),
+                                           {unpackedUpdateLimit, maximumUpdateMembers});
     discardDownloadedRelease();
     if (problem)
         refusedRelease(*problem);
@@ -491,20 +493,20 @@ std::optional<std::string> SUUpdater::installAsAdministrator() const
 {
     if (!administratorAllowsInstalling(bundlePath_))
         return std::string("an administrator\u2019s rights were not given");
-    return runWithAdministratorRights({installTool(), bundlePath_, downloadedBundle_});
+    return runWithAdministratorRights({installTool(), bundlePath_, downloaded_.archive, downloadedItem_.edSignature});
 }
 
 void SUUpdater::forgetVanishedRelease()
 {
     std::error_code error;
-    if (!downloadedBundle_.empty() && !fs::exists(fs::symlink_status(downloadedBundle_, error)))
-        downloadedBundle_.clear();
+    if (!downloaded_.archive.empty() && !fs::exists(fs::symlink_status(downloaded_.archive, error)))
+        downloaded_ = {};
 }
 
 void SUUpdater::discardDownloadedRelease()
 {
-    removeDownloadOf(downloadedBundle_);
-    downloadedBundle_.clear();
+    removeDownloadOf(downloaded_.archive);
+    downloaded_ = {};
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "Platform/Sparkle/SUUserDriver.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -88,20 +89,28 @@ public:
     bool updateInProgress() const { return inProgress_; }
     // The newest release the last check found, downloaded or not.
     const std::optional<SUAppcastItem>& foundUpdate() const { return found_; }
-    // The bundle of the downloaded release waiting to be installed; empty when none.
-    const std::string& downloadedBundlePath() const { return downloadedBundle_; }
+    // The archive of the downloaded release waiting to be installed; empty when none.
+    const std::string& downloadedArchivePath() const { return downloaded_.archive; }
+    // The bundle unpacked from it; empty when none, or where the raised install tool
+    // unpacks the archive itself.
+    const std::string& downloadedBundlePath() const { return downloaded_.bundle; }
 
     // Puts the downloaded release in place of the bundle (done by itself when the
     // Qt application is about to quit, or when the process exits without that quit);
     // false when nothing waits or it failed, in which case the bundle is as it was and
-    // one printed line says why. The release is copied and looked at again first
+    // one printed line says why. A release is downloaded only when its archive's
+    // signature ("sparkle:edSignature") verifies against the publisher's key of the
+    // installed bundle ("SUPublicEDKey"). The release is copied and looked at again first
     // (platform::replaceBundleWithRelease); it is dropped either way. A bundle the
     // user cannot replace is replaced by the raised install tool of the bundle, once
-    // the authorisation agent and the elevation tool allow it. Where neither way is
+    // the authorisation agent and the elevation tool allow it: the tool is handed the
+    // archive and its signature, and checks them again itself. Where neither way is
     // open, a check never downloads a release: the user's says so in its window, an
     // automatic one in one printed line.
     bool installUpdatesIfAvailable();
 
+    // The largest release archive taken from the server.
+    static constexpr std::size_t maximumUpdateSize = 512 * 1024 * 1024;
     // The most a release may unpack to, in all; one that would unpack to more is
     // refused before anything is written.
     static constexpr std::uint64_t maximumUnpackedUpdateSize = std::uint64_t{2} * 1024 * 1024 * 1024;
@@ -119,8 +128,12 @@ private:
     void endUserCheck();
     void download(const SUAppcastItem& item);
     void showDownloadProgress();
-    void finishDownload(const SUAppcastItem& item, std::string bundle, std::optional<SUError> error);
-    void keepForInstallOnQuit(const SUAppcastItem& item, std::string bundle);
+    struct DownloadedRelease {
+        std::string archive;
+        std::string bundle;
+    };
+    void finishDownload(const SUAppcastItem& item, DownloadedRelease release, std::optional<SUError> error);
+    void keepForInstallOnQuit(const SUAppcastItem& item, DownloadedRelease release);
     std::string prepareDownloadFolder() const;
     void removeStaleDownloads() const;
     void discardDownloadedRelease();
@@ -136,7 +149,7 @@ private:
     bool installOnQuit_ = false;
     SUUpdaterDelegate* delegate_ = nullptr;
     std::optional<SUAppcastItem> found_;
-    std::string downloadedBundle_;
+    DownloadedRelease downloaded_;
     SUAppcastItem downloadedItem_;
     std::shared_ptr<SUUserDriver> userDriver_;
     bool userSession_ = false;         // the running check or download shows in the user's windows

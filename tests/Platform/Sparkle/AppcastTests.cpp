@@ -29,7 +29,7 @@ TEST(NewestAppcastItem, TakesTheHighestVersionWhereverItStands)
   <item><title>1.2</title><enclosure url="http://host/a.zip" sparkle:version="1.2"/></item>
   <item><title>1.10</title><sparkle:version>1.10</sparkle:version>
         <sparkle:shortVersionString>1.10 final</sparkle:shortVersionString>
-        <enclosure url="http://host/b.zip"/></item>
+        <enclosure url="http://host/b.zip" sparkle:edSignature="c2lnbmVk"/></item>
   <item><title>no file</title><enclosure sparkle:version="9.0"/></item>
 </channel></rss>)";
     const auto newest = platform::newestAppcastItem(feed);
@@ -37,6 +37,7 @@ TEST(NewestAppcastItem, TakesTheHighestVersionWhereverItStands)
     EXPECT_EQ(newest->versionString, "1.10");
     EXPECT_EQ(newest->displayVersionString, "1.10 final");
     EXPECT_EQ(newest->fileURL, "http://host/b.zip");
+    EXPECT_EQ(newest->edSignature, "c2lnbmVk");
     EXPECT_EQ(newest->title, "1.10");
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/Authorization/AuthorizationAgent.h"
 #include "Platform/Authorization/ProcessUser.h"
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/Files/FolderDescriptors.h"
 #include "Platform/Root/PlatformRoot.h"
 #include "Platform/Sparkle/SUUpdater.h"
 #include "Platform/Tools/ToolPaths.h"
@@ -10,14 +11,18 @@
 
 #include "LoopbackServer.h"
 #include "RealUser.h"
+#include "Releases.h"
 #include "CrowdedZip.h"
 #include "LyingZip.h"
 #include "SlowServers.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
@@ -27,19 +32,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* identifier = "com.example.updatable";
-
-void writeBundle(const fs::path& bundle, const std::string& version, const std::string& feed)
-{
-    platform::Dictionary info{{"CFBundleIdentifier", identifier}, {"CFBundleVersion", version},
-                              {"CFBundleExecutable", "Updatable"}};
-    if (!feed.empty())
-        info["SUFeedURL"] = feed;
-    fs::create_directories(bundle / "Contents/MacOS");
-    ASSERT_TRUE(platform::writePropertyListFile((bundle / "Contents/Info.plist").string(), info));
-    testsupport::plantFile(bundle / "Contents/MacOS/Updatable", "release " + version);
-    fs::permissions(bundle / "Contents/MacOS/Updatable", fs::perms::owner_exec, fs::perm_options::add);
-}
+using releases::identifier;
+using releases::writeBundle;
 
 // Serves an appcast and the zipped release it names, on loopback.
 class FeedServer : public LoopbackServer {
@@ -81,16 +75,26 @@ public:
         start();
     }
 
-    // The appcast offers `version` at `enclosure` (the server's release by default).
+    // The appcast offers `version` at `enclosure` (the server's release by default),
+    // with `signature` as its signature.
     void offer(const std::string& version, const std::string& enclosure = "")
     {
         appcast = "<rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item>"
                   "<enclosure url=\"" + (enclosure.empty() ? url("/release.zip") : enclosure) +
-                  "\" sparkle:version=\"" + version + "\"/></item></channel></rss>";
+                  "\" sparkle:version=\"" + version + "\" sparkle:edSignature=\"" + signature +
+                  "\"/></item></channel></rss>";
+    }
+
+    // The archive as it is now, signed by the test publisher, offered as `version`.
+    void offerSigned(const std::string& version)
+    {
+        signature = testsupport::testPublisher().sign(archive);
+        offer(version);
     }
 
     std::string appcast;
     std::string archive;
+    std::string signature;
     std::string redirectTarget; // where "/redirect" sends the client
     std::atomic<int> releaseRequests = 0;
 };
@@ -193,14 +197,9 @@ protected:
         writeBundle(work / "Updatable App.app", version, server.url("/appcast.xml"));
         if (shape)
             shape(work / "Updatable App.app");
-        auto zip = platform::ToolProcess::launch(
-            "/bin/sh", {"-c", "cd \"$1\" && zip -q -r -y r.zip \"Updatable App.app\"", "sh", work.string()},
-            platform::ToolProcess::Capture::Nothing);
-        ASSERT_TRUE(zip);
-        ASSERT_EQ(zip->waitForExit(), 0);
-        server.archive = testsupport::readFileText(work / "r.zip");
+        server.archive = releases::zipped(work, "Updatable App.app");
         fs::remove_all(work);
-        server.offer(version);
+        server.offerSigned(version);
     }
 
     // A separate updater of the bundle, reading its feed from `feed`.
@@ -320,6 +319,53 @@ TEST_F(SUUpdaterTest, AutomaticDownloadThenInstallReplacesTheBundle)
     EXPECT_EQ(delegate.events.back(), "none");
 }
 
+// A release is downloaded only when its archive is the publisher's: the feed's
+// signature verifies the archive's bytes, as downloaded, against the key of the
+// installed bundle. Anything else is refused in one line, and nothing is kept.
+TEST_F(SUUpdaterTest, OnlyAReleaseSignedWithTheInstalledKeyIsInstalled)
+{
+    const testsupport::PublisherKey other;
+    const std::string notThePublishers = "the release is not signed by the application\u2019s publisher";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"unsigned", [&] { server.signature.clear(); }, "the release is not signed"},
+        {"signed with another key", [&] { server.signature = other.sign(server.archive); }, notThePublishers},
+        {"altered after signing", [&] { server.archive[server.archive.size() / 2] ^= 1; }, notThePublishers},
+        {"truncated", [&] { server.archive.resize(server.archive.size() / 2); }, notThePublishers},
+        {"a signature of another length", [&] { server.signature = "c2lnbmVk"; },
+         "the release\u2019s signature is no Ed25519 signature"},
+        {"the installed bundle holds no key", [&] { writeBundle(bundle, "1.0", server.url("/appcast.xml"), identifier, ""); },
+         "the installed application names no publisher\u2019s key (SUPublicEDKey)"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        publish("2.0");
+        each.spoil();
+        server.offer("2.0");
+        const auto before = testsupport::folderTree(bundle.parent_path());
+        testing::internal::CaptureStdout();
+        checkAndDownload();
+        waitForCheck();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "The update was not installed: " + each.said + ".\n");
+        EXPECT_EQ(delegate.events.back(), "abort");
+        EXPECT_TRUE(delegate.refusals.back());
+        EXPECT_FALSE(updater->installUpdatesIfAvailable());
+        EXPECT_EQ(testsupport::folderTree(bundle.parent_path()), before);
+        EXPECT_TRUE(fs::is_empty(platform::homeDirectory() + "/Library/Caches/" + identifier));
+    }
+    writeBundle(bundle, "1.0", server.url("/appcast.xml"));
+    publish("2.0");
+    checkAndDownload();
+    waitForCheck();
+    EXPECT_EQ(delegate.events.back(), "did 2.0");
+    EXPECT_TRUE(updater->installUpdatesIfAvailable());
+    EXPECT_EQ(testsupport::readFileText(bundle / "Contents/MacOS/Updatable"), "release 2.0");
+}
+
 // The download window counts against the answer's Content-Length, not the feed's
 // length attribute.
 TEST_F(SUUpdaterTest, TheDownloadsTotalIsTheAnswersLengthNotTheFeeds)
@@ -327,7 +373,8 @@ TEST_F(SUUpdaterTest, TheDownloadsTotalIsTheAnswersLengthNotTheFeeds)
     useRecordingDriver();
     publish("2.0");
     server.appcast = "<rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item>"
-                     "<enclosure url=\"" + server.url("/paced.zip") + "\" sparkle:version=\"2.0\" length=\"100\"/>"
+                     "<enclosure url=\"" + server.url("/paced.zip") + "\" sparkle:version=\"2.0\" length=\"100\" "
+                     "sparkle:edSignature=\"" + server.signature + "\"/>"
                      "</item></channel></rss>";
     updater->checkForUpdates(nullptr);
     ASSERT_TRUE(waitUntilShown("found 2.0"));
@@ -363,8 +410,8 @@ TEST_F(SUUpdaterTest, EachUsersCheckReadsTheBundleAsItIsNow)
 
 TEST_F(SUUpdaterTest, AnArchiveWithoutThisApplicationIsRefused)
 {
-    publish("2.0");
     server.archive = "not a zip";
+    server.offerSigned("2.0");
     checkAndDownload();
     waitForCheck();
     EXPECT_EQ(delegate.events.back(), "abort");
@@ -503,6 +550,7 @@ TEST_F(SUUpdaterTest, AReleaseUnpackingPastItsLimitIsRefusedBeforeItIsWritten)
         publish("2.0", padded);
         if (lies)
             testsupport::claimUnpackedSize(server.archive, padding, 1000);
+        server.offerSigned("2.0");
         testing::internal::CaptureStdout();
         expectAbortedCheckLeavingTheBundle();
         testing::internal::GetCapturedStdout();
@@ -516,7 +564,7 @@ TEST_F(SUUpdaterTest, AReleaseUnpackingPastItsLimitIsRefusedBeforeItIsWritten)
 TEST_F(SUUpdaterTest, AReleaseOfMoreMembersThanItsCapIsRefusedBeforeItIsWritten)
 {
     server.archive = testsupport::crowdedZip(200'000);
-    server.offer("2.0");
+    server.offerSigned("2.0");
     testing::internal::CaptureStdout();
     expectAbortedCheckLeavingTheBundle();
     const std::string said = testing::internal::GetCapturedStdout();
@@ -645,8 +693,8 @@ TEST_F(SUUpdaterTest, TheUsersCheckShowsHowItEnded)
     updater->checkForUpdates(nullptr);
     EXPECT_TRUE(waitUntilShown("failed"));
 
-    publish("2.0");
     server.archive = "not a zip";
+    server.offerSigned("2.0");
     updater->setAutomaticallyDownloadsUpdates(true);
     updater->checkForUpdatesInBackground();
     updater->checkForUpdates(nullptr);
@@ -737,12 +785,15 @@ TEST_F(RootOwnedApplication, NothingIsDownloadedThatNobodyCanInstall)
     EXPECT_FALSE(updater->updateInProgress());
 }
 
-// Allowed, the raised install tool of the bundle puts the release in place of the
-// whole bundle, root's as the administrator's installation was, and never setuid
-// nor anyone else's to write.
+// Allowed, the raised install tool of the bundle is handed the archive and its
+// signature (the user's process unpacks nothing) and puts the release in place of the
+// whole bundle, root's as the administrator's installation was, and never setuid nor
+// anyone else's to write.
 TEST_F(RootOwnedApplication, TheRaisedToolReplacesTheWholeBundle)
 {
-    publish("2.0");
+    publish("2.0", [](const fs::path& release) {
+        fs::permissions(release / "Contents/MacOS/Updatable", fs::perms(04777)); // setuid, anyone's to write
+    });
     testsupport::plantFile(bundle / "Contents/Resources/old-only.txt", "old");
     testsupport::SetuidElevation elevation;
     int asked = 0;
@@ -759,13 +810,14 @@ TEST_F(RootOwnedApplication, TheRaisedToolReplacesTheWholeBundle)
     checkAndDownload();
     waitForCheck();
     ASSERT_EQ(delegate.events, (std::vector<std::string>{"will 2.0 " + server.url("/release.zip"), "did 2.0"}));
-    const std::string release = updater->downloadedBundlePath();
+    const std::string archive = updater->downloadedArchivePath();
+    EXPECT_TRUE(updater->downloadedBundlePath().empty()) << "nothing is unpacked where the user can change it";
     giveDownloadToUser();
-    fs::permissions(release + "/Contents/MacOS/Updatable", fs::perms(04777)); // the user's setuid, anyone's to write
     EXPECT_TRUE(updater->installUpdatesIfAvailable());
 
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(elevation.recordedCommand(), (std::vector<std::string>{installTool(), bundle.string(), release}));
+    EXPECT_EQ(elevation.recordedCommand(),
+              (std::vector<std::string>{installTool(), bundle.string(), archive, server.signature}));
     EXPECT_EQ(testsupport::readFileText(bundle / "Contents/MacOS/Updatable"), "release 2.0");
     EXPECT_FALSE(fs::exists(bundle / "Contents/Resources/old-only.txt"));
     struct stat installed {};
@@ -774,51 +826,76 @@ TEST_F(RootOwnedApplication, TheRaisedToolReplacesTheWholeBundle)
     EXPECT_EQ(installed.st_mode & 07777, 0755u);
     EXPECT_EQ(std::distance(fs::directory_iterator(bundle.parent_path()), fs::directory_iterator()), 1)
         << "no stage is left beside the bundle";
-    EXPECT_FALSE(fs::exists(release));
+    EXPECT_FALSE(fs::exists(archive));
 }
 
-// What the user changes in the release while the password is asked, and a refused
-// dialog, leave the installed bundle as it was, file for file, with one line.
-TEST_F(RootOwnedApplication, ASwapWhileThePasswordIsAskedOrARefusalInstallsNothing)
+// Writes `byte` over the file's 100th byte, as its owner may, keeping it the same
+// file; false once the file is gone.
+bool overwriteByte(const fs::path& file, char byte)
+{
+    const platform::Descriptor fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC));
+    return fd && ::pwrite(fd.get(), &byte, 1, 100) == 1;
+}
+
+// What the user's process does to the archive it handed over, while the password is
+// asked or while the raised tool runs, and a refused dialog, leave the installed
+// bundle as it was, file for file, with one line and no stage.
+TEST_F(RootOwnedApplication, AnArchiveChangedAfterItsDownloadOrARefusalInstallsNothing)
 {
     publish("2.0");
     const fs::path decoy = testsupport::homeFolder() / "decoy.app";
     writeBundle(decoy, "6.6", "");
-    const fs::path rootsOnly = testsupport::plantFile(testsupport::platformRootFolder() / "secret", "root's alone");
-    fs::permissions(rootsOnly, fs::perms::owner_read);
+    const std::string decoyArchive = releases::zipped(testsupport::homeFolder(), "decoy.app");
     testsupport::RealUserThread::giveToUser(decoy);
+    std::atomic<bool> writing = false;
+    std::thread writer;
     struct Case {
         const char* name;
-        std::function<void(const fs::path& release)> meanwhile;
+        std::function<void(const fs::path& archive)> meanwhile;
         platform::AuthorizationAnswer answer = platform::AuthorizationAnswer::Grant;
     };
     const Case cases[] = {
-        {"the release swapped for a link",
-         [&](const fs::path& release) {
-             fs::rename(release, release.string() + ".moved");
-             fs::create_directory_symlink(decoy, release);
+        {"the archive rewritten with another release",
+         [&](const fs::path& archive) { std::ofstream(archive, std::ios::binary | std::ios::trunc) << decoyArchive; }},
+        {"a byte changed, and written again and again while the tool runs",
+         [&](const fs::path& archive) {
+             const char changed = static_cast<char>(testsupport::readFileText(archive)[100] ^ 0x5a);
+             ASSERT_TRUE(overwriteByte(archive, changed));
+             writing = true;
+             writer = std::thread([&, archive, changed] { // the user's, as the thread that starts it
+                 while (writing && overwriteByte(archive, changed)) {
+                 }
+             });
+         }},
+        {"the archive swapped for a link to itself",
+         [&](const fs::path& archive) {
+             fs::rename(archive, archive.string() + ".moved");
+             fs::create_symlink(archive.string() + ".moved", archive);
          }},
         {"a folder above it swapped for a link",
-         [&](const fs::path& release) {
-             const fs::path above = release.parent_path();
+         [&](const fs::path& archive) {
+             const fs::path above = archive.parent_path();
              fs::rename(above, above.string() + ".moved");
              fs::create_directory_symlink(above.string() + ".moved", above);
          }},
-        {"its MacOS folder swapped for a link",
-         [&](const fs::path& release) {
-             fs::remove_all(release / "Contents/MacOS");
-             fs::create_directory_symlink(decoy / "Contents/MacOS", release / "Contents/MacOS");
+        {"an unpacked folder in its place",
+         [&](const fs::path& archive) {
+             fs::remove(archive);
+             fs::create_directory(archive);
+             fs::rename(decoy, archive / "Updatable App.app");
+             writeBundle(decoy, "6.6", "");
          }},
-        {"a file of it linked to one of root's",
-         [&](const fs::path& release) { fs::create_symlink(rootsOnly, release / "Contents/leak"); }},
-        {"a FIFO in it", [&](const fs::path& release) { ::mkfifo((release / "Contents/pipe").c_str(), 0644); }},
+        {"a FIFO in its place",
+         [&](const fs::path& archive) {
+             fs::remove(archive);
+             ::mkfifo(archive.c_str(), 0644);
+         }},
         {"the dialog cancelled", [](const fs::path&) {}, platform::AuthorizationAnswer::Cancel},
     };
     testsupport::SetuidElevation elevation;
     const auto before = testsupport::folderTree(bundle.parent_path());
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        std::string release;
         std::string printed;
         bool installed = true;
         {
@@ -827,22 +904,25 @@ TEST_F(RootOwnedApplication, ASwapWhileThePasswordIsAskedOrARefusalInstallsNothi
                 GTEST_SKIP() << "this process cannot take a user's rights and raise them again";
             checkAndDownload();
             waitForCheck();
-            release = updater->downloadedBundlePath();
-            ASSERT_FALSE(release.empty());
+            const fs::path archive = updater->downloadedArchivePath();
+            ASSERT_FALSE(archive.empty());
             giveDownloadToUser();
             platform::AuthorizationAgent::setPrompt([&](const platform::AuthorizationRequest&) {
-                each.meanwhile(release);
+                each.meanwhile(archive);
                 return each.answer;
             });
             testing::internal::CaptureStdout();
             installed = updater->installUpdatesIfAvailable();
             printed = testing::internal::GetCapturedStdout();
+            writing = false;
+            if (writer.joinable())
+                writer.join();
         }
         EXPECT_FALSE(installed);
         EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
         EXPECT_TRUE(printed.starts_with("The update was not installed: ")) << printed;
         EXPECT_EQ(testsupport::folderTree(bundle.parent_path()), before);
-        EXPECT_TRUE(updater->downloadedBundlePath().empty());
+        EXPECT_TRUE(updater->downloadedArchivePath().empty());
     }
 }
 

@@ -143,6 +143,7 @@ TEST_F(ApplicationUpdateCheck, TheButtonShowsTheUpdatersWindowInEachState)
     window().btnPrimary->click();
     ASSERT_TRUE(waitUntilShown("IDS_BGX_311"));
     EXPECT_EQ(window().lblDetail->text(), screenText("IDS_BGX_248"));
+    EXPECT_EQ(window().lblNote->text(), "The update was not installed: the release is not signed.");
     widgettest::saveGrab(window(), "UpdaterWindow-refused");
 
     publishSmallRelease();

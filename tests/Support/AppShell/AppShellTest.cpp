@@ -6,6 +6,7 @@
 #include "Platform/Tools/ToolProcess.h"
 #include "Platform/Values/PropertyList.h"
 #include "RootProcesses.h"
+#include "UpdateSigning.h"
 
 #include <QCoreApplication>
 #include <QUrlQuery>
@@ -49,6 +50,7 @@ void AppShellTest::SetUp()
     fs::copy(BG_APP_BUNDLE, bundle,
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     setInfo({{"SUFeedURL", server.url("/appcast.xml")},
+             {"SUPublicEDKey", testsupport::testPublisher().publicKey()},
              {"BGDefinitionsServer", server.url("").substr(7)},
              {"BGAnalyticsURL", server.url("/collect")}});
     ::setenv("BG_ANALYTICS_URL", server.url("/collect").c_str(), 1);
@@ -89,7 +91,8 @@ void AppShellTest::serveRelease(const fs::path& folder, const std::string& versi
     archive = testsupport::readFileText(folder / "r.zip");
     appcast = "<rss xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel><item>"
               "<enclosure url=\"" + server.url("/release.zip") + "\" sparkle:version=\"" + version +
-              "\" length=\"" + std::to_string(archive.size()) + "\"/></item></channel></rss>";
+              "\" length=\"" + std::to_string(archive.size()) + "\" sparkle:edSignature=\"" +
+              testsupport::testPublisher().sign(archive) + "\"/></item></channel></rss>";
     fs::remove_all(folder);
 }
 

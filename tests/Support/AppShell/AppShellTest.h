@@ -28,8 +28,9 @@ protected:
     // Rewrites keys of the installed bundle's Info.plist (before the launch reads it).
     void setInfo(const platform::Dictionary& values);
 
-    // Serves "Bastion Guardpoint.app" of `folder`, zipped, as the feed's release of
-    // that version, and removes the folder.
+    // Serves "Bastion Guardpoint.app" of `folder`, zipped and signed with the test
+    // publisher's key (the installed bundle's), as the feed's release of that version,
+    // and removes the folder.
     void serveRelease(const std::filesystem::path& folder, const std::string& version);
     // Serves a release 2.0 of the application: a bundle of the installed one's
     // Info.plist with its version raised and a small stand-in executable (the whole
