@@ -147,6 +147,40 @@ ToolRun runTool(const std::string& script, const std::vector<std::string>& argum
     return run;
 }
 
+// The raised tool acts for the user who asked (PKEXEC_UID): an item of that user's or
+// root's is removed, one of any other user's (a file in another home) is refused in
+// one line and kept, in the Trash or removed for good alike.
+TEST_F(PrivilegedRemover, AnItemOfAnotherUserIsRefused)
+{
+    constexpr uid_t caller = 65534;
+    constexpr uid_t someoneElse = 4242;
+    const std::string asCaller = "PKEXEC_UID=" + std::to_string(caller) + " exec \"$@\"";
+    struct Case {
+        uid_t owner;
+        std::vector<std::string> request;
+        bool kept;
+    };
+    const fs::path thesis = testsupport::underRoot("/Users/other/Documents/thesis.txt");
+    const std::string trashed = trash().string();
+    const Case cases[] = {
+        {someoneElse, {"remove", thesis.string()}, true},
+        {someoneElse, {"trash", thesis.string(), trashed, std::to_string(caller)}, true},
+        {caller, {"remove", thesis.string()}, false},
+        {0, {"remove", thesis.string()}, false},
+    };
+    ASSERT_EQ(::chown(trash().c_str(), caller, caller), 0);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::to_string(each.owner) + " " + each.request[0]);
+        testsupport::plantFile(thesis, "years of work");
+        ASSERT_EQ(::chown(thesis.c_str(), each.owner, each.owner), 0);
+        const auto run = runTool(asCaller, each.request);
+        EXPECT_EQ(run.status, each.kept ? 1 : 0);
+        EXPECT_EQ(run.printed, each.kept ? "privileged-remove: \"" + thesis.string() + "\" belongs to another user\n" : "");
+        EXPECT_EQ(fs::exists(thesis), each.kept);
+        EXPECT_TRUE(fs::is_empty(trash()));
+    }
+}
+
 // A chain of `depth` folders named "d" below `top`, made on descriptors (its path is
 // far longer than a path may be).
 void plantDeepChain(const fs::path& top, int depth)
