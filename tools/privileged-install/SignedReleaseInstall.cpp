@@ -32,6 +32,8 @@ std::optional<std::string> readArchive(const std::string& path, uid_t caller, By
         return "the release is no archive (a regular file reached without links)";
     if (seen.st_uid != caller && seen.st_uid != 0)
         return "the release archive does not belong to the user who asked";
+    if (static_cast<std::uint64_t>(seen.st_size) > platform::SUUpdater::maximumUpdateSize)
+        return "the release archive is larger than " + std::to_string(platform::SUUpdater::maximumUpdateSize) + " bytes";
     if (!platform::readOpenFile(file.get(), path, bytes, platform::SUUpdater::maximumUpdateSize))
         return "the release archive could not be read";
     return std::nullopt;

@@ -1,3 +1,4 @@
+#include "Platform/Sparkle/SUUpdater.h"
 #include "Platform/Tools/ToolPaths.h"
 #include "Platform/Tools/ToolProcess.h"
 #include "RealUser.h"
@@ -164,6 +165,9 @@ TEST_F(SignedArchiveInstall, WhatIsNotTheTargetPublishersNewerReleaseIsRefused)
          "the installed application names no publisher\u2019s key (SUPublicEDKey)"},
         {"the unpacked folder instead of the archive", [&] { downloadRelease("2.0"); },
          "the release is no archive (a regular file reached without links)", {}, true},
+        {"an archive larger than a release may be (sparse)",
+         [&] { downloadRelease("2.0"); fs::resize_file(archive, platform::SUUpdater::maximumUpdateSize + 1); },
+         "the release archive is larger than 536870912 bytes"},
         {"an archive of another user's",
          [&] { downloadRelease("2.0"); ASSERT_EQ(::chown(archive.c_str(), 4242, 4242), 0); },
          "the release archive does not belong to the user who asked"},
