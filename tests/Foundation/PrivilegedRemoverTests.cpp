@@ -336,6 +336,8 @@ TEST(PrivilegedRemoverArguments, HostileArgumentsMakeNoRequest)
     EXPECT_EQ(request.trash, "/Users/joe/.Trash");
     EXPECT_EQ(request.owner, 501u);
     EXPECT_TRUE(std::holds_alternative<Request>(privileged::parseRequest({"remove", "/Applications/-rf Tool.app"})));
+    EXPECT_TRUE(std::holds_alternative<std::string>(privileged::parseRequest({"remove", "/Users/joe/Tool.app"}, "joe")))
+        << "a caller that names no user";
 }
 
 } // namespace

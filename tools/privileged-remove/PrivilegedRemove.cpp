@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <limits>
@@ -49,25 +48,27 @@ std::variant<Request, std::string> parseRequest(const std::vector<std::string>& 
     } else {
         return "usage: privileged-remove trash <item> <Trash folder> <owner uid> | remove <item>";
     }
+    if (callerUid) {
+        request.caller = parseUid(callerUid);
+        if (!request.caller)
+            return "PKEXEC_UID names no user";
+    }
     request.item = arguments[1];
     if (platform::pathComponents(request.item).empty())
         return "the item \"" + request.item + "\" is not a plain absolute path";
     return request;
 }
 
-std::optional<uid_t> callerOf(const char* callerUid)
+std::optional<std::string> ownerProblem(const Request& request)
 {
-    return callerUid ? parseUid(callerUid) : std::optional<uid_t>(::getuid());
-}
-
-std::optional<std::string> ownerProblem(const Request& request, uid_t caller)
-{
+    if (!request.caller)
+        return std::nullopt;
     std::error_code error;
     const platform::ItemPlace place = platform::openItemPlace(request.item, error);
     struct stat seen {};
     if (!place.folder || ::fstatat(place.folder.get(), place.name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
-    if (seen.st_uid == caller || seen.st_uid == 0)
+    if (seen.st_uid == *request.caller || seen.st_uid == 0)
         return std::nullopt;
     return "\"" + request.item + "\" belongs to another user";
 }

@@ -25,23 +25,22 @@ struct Request {
     std::string item;
     std::string trash;
     uid_t owner = 0;
+    std::optional<uid_t> caller = std::nullopt; // who ran the elevation tool, when it did
 };
 
 // The request the arguments (without the program's name) make, or why they make
 // none. Paths are absolute, without empty, "." or ".." components, and name
 // something below "/". `callerUid` is the user who ran the elevation tool (its
-// PKEXEC_UID), when there is one: the Trash's owner must then be that user.
+// PKEXEC_UID), when there is one: it must name a user, and the Trash's owner must then
+// be that user.
 std::variant<Request, std::string> parseRequest(const std::vector<std::string>& arguments,
                                                 const char* callerUid = nullptr);
 
-// The user who asked: the one `callerUid` (PKEXEC_UID) names, or, without it, the one
-// running the tool; null when it names nobody.
-std::optional<uid_t> callerOf(const char* callerUid);
-
-// Why the item may not be acted on for `caller`: it belongs to a user who is neither
+// Why a raised request may not act on its item: it belongs to a user who is neither
 // the caller nor root (no request of the programs names another user's file). None
-// when it may, or when it cannot be looked at (the request then fails on its own).
-std::optional<std::string> ownerProblem(const Request& request, uid_t caller);
+// when it may, when the request is not raised (the kernel judges the user's own
+// rights), or when the item cannot be looked at (the request then fails on its own).
+std::optional<std::string> ownerProblem(const Request& request);
 
 // Runs the request: platform::moveIntoTrash() into the Trash of the request's owner,
 // or platform::removeForGood().

@@ -2,7 +2,7 @@
 // cannot move a found item to the Trash or remove it. Its arguments come from a
 // process the user runs, so they are checked as any other input; it writes nothing
 // on its standard output (the caller closes it) and says why it failed on its
-// standard error. An item of a user other than the caller and root is refused.
+// standard error. Raised, it refuses an item of a user other than its caller and root.
 // Exit status: 0 done, 1 failed or refused, 2 the arguments make no request.
 #include "PrivilegedRemove.h"
 
@@ -13,15 +13,13 @@
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const char* callerUid = std::getenv("PKEXEC_UID");
-    const auto caller = privileged::callerOf(callerUid);
-    const auto parsed = privileged::parseRequest(arguments, callerUid);
-    if (const auto* problem = std::get_if<std::string>(&parsed); problem || !caller) {
-        std::cerr << "privileged-remove: " << (problem ? *problem : "PKEXEC_UID names no user") << std::endl;
+    const auto parsed = privileged::parseRequest(arguments, std::getenv("PKEXEC_UID"));
+    if (const auto* problem = std::get_if<std::string>(&parsed)) {
+        std::cerr << "privileged-remove: " << *problem << std::endl;
         return 2;
     }
     const auto& request = std::get<privileged::Request>(parsed);
-    if (const auto problem = privileged::ownerProblem(request, *caller)) {
+    if (const auto problem = privileged::ownerProblem(request)) {
         std::cerr << "privileged-remove: " << *problem << std::endl;
         return 1;
     }
