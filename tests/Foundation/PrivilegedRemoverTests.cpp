@@ -6,6 +6,8 @@
 #include "Platform/Tools/ToolPaths.h"
 #include "Platform/Tools/ToolProcess.h"
 
+#include "FilePermissionsObeyed.h"
+#include "RacingWriter.h"
 #include "TestRoot.h"
 
 #include <fcntl.h>
@@ -271,6 +273,72 @@ TEST_F(PrivilegedRemover, AFolderWrittenToWhileItIsRemovedIsRemovedWhole)
         EXPECT_FALSE(fs::exists(fs::symlink_status(item)));
         testsupport::plantFile(item / "Contents/Info.plist", "found");
     }
+}
+
+// Names in the folder that holds the item which the removal made: its private
+// names for the item, which must not outlive it.
+std::vector<std::string> privateNamesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".removing-") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// A bundle of 300 files and processes that keep creating files in its
+// Contents/Resources/cache. Writers by path lose it at once: the item goes aside
+// first, and the new one they make at its path is not touched. Writers through a
+// descriptor of the folder keep reaching it: the removal stops at its bound, says so
+// and puts what is left back where it was.
+TEST_F(PrivilegedRemover, ARemovalRacingWritersEndsWithinItsBoundAndSaysWhatItLeft)
+{
+    using Reach = testsupport::RacingWriter::Reach;
+    const fs::path bundle = downloads() / "Qlorvex.app";
+    const auto neighbour = testsupport::plantFile(downloads() / "Qlorvex.dmg", "neighbour");
+    for (const Reach reach : {Reach::byPath, Reach::throughDescriptor}) {
+        SCOPED_TRACE(reach == Reach::byPath ? "by path" : "through a descriptor");
+        for (int file = 0; file < 300; ++file)
+            testsupport::plantFile(bundle / "Contents/Resources" / std::to_string(file));
+        std::error_code error;
+        {
+            testsupport::RacingWriter first(bundle, "Contents/Resources/cache", reach);
+            testsupport::RacingWriter second(bundle, "Contents/Resources/cache", reach);
+            ASSERT_TRUE(first.waitForWritten(200) && second.waitForWritten(200));
+            error = platform::removeForGood(bundle.string());
+        }
+        if (reach == Reach::byPath) {
+            EXPECT_FALSE(error) << error.message();
+            EXPECT_FALSE(fs::exists(bundle / "Contents/Resources/0")) << "the item at the path now is the writers'";
+        } else {
+            // A writer may still lose the race at the last listing: then all is gone.
+            EXPECT_TRUE(!error || error == platform::TreeRemovalError::keptArriving) << error.message();
+            if (error) {
+                EXPECT_EQ(error.message(), "Files kept arriving in it while it was removed");
+                EXPECT_TRUE(fs::exists(bundle / "Contents/Resources/cache"));
+            }
+        }
+        EXPECT_EQ(privateNamesIn(downloads()), std::vector<std::string>{});
+        EXPECT_EQ(testsupport::readFileText(neighbour), "neighbour");
+        fs::remove_all(bundle);
+    }
+}
+
+// A folder the user may not take out of its folder could not be removed there either:
+// the removal leaves it whole rather than emptied.
+TEST_F(PrivilegedRemover, AnItemThatMayNotBeRenamedIsLeftWhole)
+{
+    fs::permissions(downloads() / "Deep/Evil", fs::perms::owner_write, fs::perm_options::remove);
+    std::error_code error;
+    {
+        testsupport::FilePermissionsObeyed obeyed;
+        if (!obeyed.isSet())
+            GTEST_SKIP() << "the kernel cannot be made to refuse here";
+        error = platform::removeForGood(item.string());
+    }
+    fs::permissions(downloads() / "Deep/Evil", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(error, std::errc::permission_denied);
+    EXPECT_EQ(testsupport::readFileText(item / "Contents/Info.plist"), "found");
 }
 
 // In a mount namespace of its own, a tmpfs is mounted on the item, then inside it:

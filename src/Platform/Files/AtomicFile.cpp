@@ -2,6 +2,7 @@
 
 #include "Platform/Files/FileRead.h"
 #include "Platform/Files/FolderEntries.h"
+#include "Platform/Files/RandomName.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <random>
 #include <string_view>
 
 namespace platform {
@@ -56,22 +56,9 @@ bool fillTemporaryFile(int fd, const std::uint8_t* bytes, std::size_t size)
 }
 
 // Temporary files beside `target` are named ".<name>." and six letters or digits.
-constexpr std::size_t temporarySuffixLength = 6;
-constexpr std::string_view temporarySuffixLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
 std::string temporaryPrefix(const std::filesystem::path& target)
 {
     return "." + target.filename().string() + ".";
-}
-
-std::string randomTemporarySuffix()
-{
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> letter(0, temporarySuffixLetters.size() - 1);
-    std::string suffix(temporarySuffixLength, ' ');
-    for (char& each : suffix)
-        each = temporarySuffixLetters[letter(generator)];
-    return suffix;
 }
 
 // Gives a filled nameless file a unique temporary name in `folder`; false when it cannot be linked.
@@ -80,7 +67,7 @@ bool linkUnderTemporaryName(int fd, const std::filesystem::path& folder, const s
 {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = (folder / (prefix + randomTemporarySuffix())).string();
+        temporary = (folder / (prefix + randomNameSuffix())).string();
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST)
@@ -117,7 +104,7 @@ Written writeNamelessTemporary(const std::filesystem::path& folder, const std::s
 bool writeNamedTemporary(const std::filesystem::path& folder, const std::string& prefix, const std::uint8_t* bytes,
                          std::size_t size, std::string& temporary)
 {
-    temporary = (folder / (prefix + std::string(temporarySuffixLength, 'X'))).string();
+    temporary = (folder / (prefix + std::string(randomNameSuffixLength, 'X'))).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -154,10 +141,10 @@ bool writeBytesAtomically(const std::string& path, const std::uint8_t* bytes, st
 
 bool isTemporaryName(std::string_view name, const std::string& prefix)
 {
-    if (name.size() != prefix.size() + temporarySuffixLength || !name.starts_with(prefix))
+    if (name.size() != prefix.size() + randomNameSuffixLength || !name.starts_with(prefix))
         return false;
     name.remove_prefix(prefix.size());
-    return name.find_first_not_of(temporarySuffixLetters) == std::string_view::npos;
+    return name.find_first_not_of(randomNameSuffixLetters) == std::string_view::npos;
 }
 
 } // namespace

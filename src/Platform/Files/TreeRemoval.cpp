@@ -2,6 +2,7 @@
 
 #include "Platform/Files/FolderDescriptors.h"
 #include "Platform/Files/FolderEntries.h"
+#include "Platform/Files/RandomName.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -58,29 +62,44 @@ bool vanished(const std::error_code& error)
     return error == std::errc::no_such_file_or_directory;
 }
 
-// The names in an open folder, "." and ".." left out.
-std::error_code listFolder(int folder, std::vector<std::string>& names)
+// The names in an open folder, "." and ".." left out, at most `most` of them.
+std::error_code listFolder(int folder, std::vector<std::string>& names, std::size_t most)
 {
     auto entries = FolderEntries::open(Descriptor(::dup(folder)));
     if (!entries)
         return lastError();
-    while (const auto entry = entries->next())
+    while (names.size() < most) {
+        const auto entry = entries->next();
+        if (!entry)
+            break;
         names.emplace_back(entry->name);
+    }
     return entries->error();
 }
 
-// How often a folder is listed: names that arrive after a listing keep it from
-// being removed, and it is listed again for them, this many times in all.
-constexpr int maximumListings = 64;
+// What a removal takes of names that arrive in the item while it is removed: a
+// folder not empty once emptied is listed again, this many times in all, and the
+// names those later listings find, with everything inside them, are this many.
+constexpr int maximumListings = 16;
+constexpr std::size_t maximumArrivals = 10000;
+constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
+
+// The private name a folder is removed under beside its own: its name when that fits.
+std::string privateNameFor(const std::string& name)
+{
+    const std::string mark = ".removing-" + randomNameSuffix();
+    return name.size() + mark.size() < NAME_MAX ? "." + name + mark : mark;
+}
 
 // One folder on the way down: its name in the folder above, who it is, the names
-// in it still to remove, and how often it has been listed. Only the deepest
-// folder is held open.
+// in it still to remove (of its first listing, or of a later one: names that
+// arrived), and how often it has been listed. Only the deepest folder is held open.
 struct Level {
     std::string name;
     Identity identity;
     std::vector<std::string> left;
     int listings = 0;
+    bool leftArrived = false;
 };
 
 class Walk {
@@ -96,10 +115,20 @@ public:
         const auto entry = lookAt(top_, item.c_str(), error);
         if (!entry)
             return error;
-        if ((error = removeEntry(item, *entry, place->device)))
-            return error;
+        if (!entry->isFolder)
+            return removeEntry(item, *entry, place->device);
+        if (crossesMount(*entry, place->device))
+            return TreeRemovalError::mountPoint;
+        const auto aside = takeAside(item);
+        if (!aside && errno == ENOENT)
+            return {}; // gone meanwhile
+        if (!aside && (errno == EACCES || errno == EPERM || errno == EROFS))
+            return lastError(); // nor could it be removed itself: nothing in it is touched
+        error = enter(Level{aside.value_or(item), entry->identity, {}});
         while (!levels_.empty() && !error)
             error = levels_.back().left.empty() ? climb() : removeNext();
+        if (error && aside)
+            putBack(*aside, item);
         return error;
     }
 
@@ -118,18 +147,47 @@ private:
         return removeEntry(name, *entry, level.identity.device);
     }
 
+    static bool crossesMount(const Entry& entry, dev_t device)
+    {
+        return entry.isMountRoot || entry.identity.device != device;
+    }
+
     // Removes a file or a link at once; a folder is entered, and removed once emptied.
     std::error_code removeEntry(const std::string& name, const Entry& entry, dev_t device)
     {
         if (!entry.isFolder)
             return ::unlinkat(folder(), name.c_str(), 0) == 0 || errno == ENOENT ? std::error_code() : lastError();
-        if (entry.isMountRoot || entry.identity.device != device)
+        if (crossesMount(entry, device))
             return TreeRemovalError::mountPoint;
         return enter(Level{name, entry.identity, {}});
     }
 
+    // Renames the top folder's entry `name` to a private name beside it, out of the
+    // reach of writers by path; the name it took, or none (errno says why) where it
+    // cannot be renamed.
+    std::optional<std::string> takeAside(const std::string& name) const
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string aside = privateNameFor(name);
+            if (::renameat2(top_, name.c_str(), top_, aside.c_str(), RENAME_NOREPLACE) == 0)
+                return aside;
+            if (errno != EEXIST)
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    // What is left of a folder that could not be removed whole goes back under its
+    // own name, where the user and the record that named it find it; it stays aside
+    // when another item has taken that name meanwhile.
+    void putBack(const std::string& aside, const std::string& name) const
+    {
+        (void)::renameat2(top_, aside.c_str(), top_, name.c_str(), RENAME_NOREPLACE);
+    }
+
     // Opens the folder `level` names in the current one, lists it and goes down
-    // into it; a folder swapped since it was looked at is not entered.
+    // into it; a folder swapped since it was looked at is not entered. What a later
+    // listing finds, and all a folder found by one holds, arrived during the walk.
     std::error_code enter(Level level)
     {
         Descriptor inner(::openat(folder(), level.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -137,9 +195,16 @@ private:
             return errno == ENOENT ? std::error_code() : lastError();
         if (identityOf(inner.get()) != level.identity)
             return std::make_error_code(std::errc::resource_unavailable_try_again);
+        level.leftArrived = level.listings > 0 || (!levels_.empty() && levels_.back().leftArrived);
         ++level.listings;
-        if (const auto error = listFolder(inner.get(), level.left))
+        if (const auto error =
+                listFolder(inner.get(), level.left, level.leftArrived ? arrivalsLeft_ + 1 : unlimited))
             return error;
+        if (level.leftArrived) {
+            if (level.left.size() > arrivalsLeft_)
+                return TreeRemovalError::keptArriving;
+            arrivalsLeft_ -= level.left.size();
+        }
         levels_.push_back(std::move(level));
         current_ = std::move(inner);
         return {};
@@ -162,9 +227,11 @@ private:
             current_ = std::move(above);
         }
         const auto error = removeFolder(folder(), emptied.name);
-        if (error == std::errc::directory_not_empty && emptied.listings < maximumListings)
-            return enter(std::move(emptied));
-        return error;
+        if (error != std::errc::directory_not_empty)
+            return error;
+        if (emptied.listings == maximumListings)
+            return TreeRemovalError::keptArriving;
+        return enter(std::move(emptied));
     }
 
     static std::error_code removeFolder(int folder, const std::string& name)
@@ -176,6 +243,7 @@ private:
     int top_;
     Descriptor current_;
     std::vector<Level> levels_;
+    std::size_t arrivalsLeft_ = maximumArrivals;
 };
 
 class TreeRemovalCategory : public std::error_category {
@@ -188,6 +256,8 @@ public:
             return "Another file system is mounted there";
         case TreeRemovalError::movedDuringWalk:
             return "A folder was moved while it was removed";
+        case TreeRemovalError::keptArriving:
+            return "Files kept arriving in it while it was removed";
         }
         return "Unknown error";
     }
