@@ -2,7 +2,7 @@
 
 #include "Agent/AlertNotifications.h"
 #include "Agent/CrashSnooze.h"
-#include "Agent/ItemPresence.h"
+#include "Foundation/FileUtilities.h"
 #include "Foundation/IgnoreList.h"
 #include "Foundation/ProtectionSwitch.h"
 #include "Foundation/Settings.h"

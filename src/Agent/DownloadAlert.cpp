@@ -3,20 +3,20 @@
 #include "Agent/AlertNotifications.h"
 #include "Agent/AlertStyle.h"
 #include "Agent/AlertedDownloads.h"
-#include "Agent/ItemPresence.h"
 #include "Controls/ButtonStyling.h"
 #include "Controls/FlatButton.h"
 #include "Controls/HandCursorButton.h"
-#include "Foundation/HelperObjc.h"
 #include "Foundation/ProtectedPaths.h"
 #include "Foundation/Settings.h"
 #include "Foundation/TextTable.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Platform/FileManager/FileManager.h"
 #include "Screens/Common/KeptItemLine.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -31,6 +31,19 @@ bool isMoveToTrashOn()
 {
     const auto stored = readSetting(SettingsKey::moveDeletedToTrash);
     return !stored || *stored->asBoolean();
+}
+
+// Removes the item as Delete does, on a worker: nothing when it went, else what
+// was kept and why.
+std::optional<KeptItem> removeDownload(const std::string& path, bool moveToTrash)
+{
+    if (isProtectedPath(path)) {
+        std::cout << "Not removed: \"" << path << "\" is a protected path" << std::endl;
+        return KeptItem{path, KeptReason::protectedPath};
+    }
+    if (auto failure = removeAsRightsAllow(path, moveToTrash))
+        return KeptItem{path, KeptReason::notRemoved, std::move(*failure)};
+    return std::nullopt;
 }
 
 void appendJoined(std::string& joined, const std::optional<std::string>& value)
@@ -167,6 +180,7 @@ void DownloadProtectionViewController::fillDetails(const MalwareList& record)
 void DownloadProtectionViewController::showState(DeleteState state)
 {
     deleteState_ = state;
+    showRemoving(false);
     const bool present = state == itemPresent;
     lblAttention->setText(screenText(present ? "IDS_BGX_58" : "IDS_BGX_181"));
     lblMessage->setText(screenText(present ? "IDS_BGX_179" : "IDS_BGX_182"));
@@ -186,46 +200,44 @@ void DownloadProtectionViewController::clickedDelete()
         return;
     }
     const auto shown = path();
-    if (!shown)
+    if (!shown || removing_)
         return;
-    if (const auto kept = removeItem(*shown)) {
+    showRemoving(true);
+    // Off the main thread, so that the agent goes on alerting while it runs.
+    platform::dispatch::asyncGlobal([alert = QPointer(this), path = *shown, moveToTrash = isMoveToTrashOn()] {
+        auto kept = removeDownload(path, moveToTrash);
+        platform::dispatch::asyncMain([alert, path, kept = std::move(kept)] {
+            if (alert)
+                alert->removalEnded(path, kept);
+        });
+    });
+}
+
+void DownloadProtectionViewController::showRemoving(bool removing)
+{
+    removing_ = removing;
+    btnDelete->setEnabled(!removing);
+    btnIgnoreThisApp->setEnabled(!removing);
+    btnDelete->setText(screenText(removing ? "IDS_BGX_320" : "IDS_BGX_41"));
+    setActionButtonColor(*btnDelete, removing ? mutedColor : dangerColor);
+    fitToTitle(*btnDelete);
+}
+
+void DownloadProtectionViewController::removalEnded(const std::string& removed, const std::optional<KeptItem>& kept)
+{
+    if (!removing_ || path() != removed)
+        return; // the user has moved on to another item meanwhile
+    const bool hadKeyboard = isActiveWindow();
+    showRemoving(false);
+    if (kept) {
         // Delete stays offered, and the line under the message says why it failed.
         lblSubMessage->setText(QString::fromStdString(keptItemLine(*kept)));
         refit();
-        return;
+    } else {
+        showState(itemRemoved);
     }
-    showState(itemRemoved);
-}
-
-std::optional<KeptItem> DownloadProtectionViewController::removeItem(const std::string& path) const
-{
-    if (isProtectedPath(path)) {
-        std::cout << "Not removed: \"" << path << "\" is a protected path" << std::endl;
-        return KeptItem{path, KeptReason::protectedPath};
-    }
-    const auto notRemoved = [&path](std::string failure) {
-        return KeptItem{path, KeptReason::notRemoved, std::move(failure)};
-    };
-    const bool moveToTrash = isMoveToTrashOn();
-    const auto& files = platform::FileManager::defaultManager();
-    if (path.ends_with(".app") && !files.isWritableFile(path)) {
-        // Only the privileged step may act here: a refused or cancelled one keeps it.
-        std::string failure;
-        if (HelperObjc::AuthorizedRemove(path, moveToTrash, &failure))
-            return std::nullopt;
-        std::cout << "\"" << path << "\" was not removed: " << failure << std::endl;
-        return notRemoved(failure);
-    }
-    platform::FileError error;
-    if (!(moveToTrash ? files.trashItem(path, nullptr, &error) : files.removeItem(path, &error))) {
-        std::cout << error.description << std::endl;
-        return notRemoved(error.reason);
-    }
-    if (isItemAt(path)) {
-        std::cout << "\"" << path << "\" is still there after its removal" << std::endl;
-        return notRemoved("it is still there after its removal");
-    }
-    return std::nullopt;
+    if (hadKeyboard)
+        btnDelete->setFocus(Qt::OtherFocusReason);
 }
 
 void DownloadProtectionViewController::clickedIgnoreThisApp()
@@ -237,4 +249,5 @@ void DownloadProtectionViewController::dismissed(const DownloadHit& hit)
 {
     removeAlertedDownloadPath(hit.path);
     deleteState_ = itemPresent;
+    showRemoving(false); // a removal under way goes on; its result is not this alert's any more
 }

@@ -37,6 +37,8 @@ public:
 
     std::optional<std::string> path() const;
     int deleteState() const { return deleteState_; }
+    // Whether a removal that Delete started is under way.
+    bool isRemoving() const { return removing_; }
 
     HandCursorButton* btnClose;
     QLabel* lblAttention;
@@ -71,10 +73,12 @@ private:
     void notificationUpdateUI(const platform::Notification& notification);
     void fillDetails(const MalwareList& record);
     void showState(DeleteState state);
-    // Removes the item as Delete does; what was kept and why when it is still there.
-    std::optional<KeptItem> removeItem(const std::string& path) const;
+    void showRemoving(bool removing);
+    // A removal of `removed` ended, keeping it for a reason or not.
+    void removalEnded(const std::string& removed, const std::optional<KeptItem>& kept);
 
     DeleteState deleteState_ = itemPresent;
+    bool removing_ = false;
     platform::ObservationToken observer_;
 };
 

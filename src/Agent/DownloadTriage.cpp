@@ -2,7 +2,7 @@
 
 #include "Agent/AlertNotifications.h"
 #include "Agent/AlertedDownloads.h"
-#include "Agent/ItemPresence.h"
+#include "Foundation/FileUtilities.h"
 #include "Foundation/IgnoreList.h"
 #include "Foundation/ProtectionSwitch.h"
 #include "Detection/SharedLists.h"

@@ -68,6 +68,13 @@ private:
     Clean() = default;
 };
 
+// Moves the item to the Trash or removes it for good: with the user's own rights,
+// except an application bundle the user cannot write, which only the privileged
+// remover may remove (a refused or cancelled step keeps it). Nothing when it went,
+// else why not (printed); an item at its path afterwards, made anew while it was
+// removed, counts as not removed.
+std::optional<std::string> removeAsRightsAllow(const std::string& path, bool moveToTrash);
+
 // Removes one item that exists: a running application bundle is force-quit first.
 // Nothing when it was removed, else why it was not. An item inside one whose removal
 // was refused or failed (among `keptSoFar`) is kept too, for the same reason.

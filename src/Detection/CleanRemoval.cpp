@@ -83,19 +83,6 @@ void forceQuitRunningCopies(const platform::Bundle& bundle)
     }
 }
 
-// With the user's own rights, on descriptors as the privileged remover walks, from
-// the item's folder as the user's links on its path lead to it.
-std::optional<std::string> removeWithFileManager(const std::string& path, bool moveToTrash)
-{
-    const auto& files = platform::FileManager::defaultManager();
-    platform::FileError error;
-    const bool removed = moveToTrash ? files.trashItem(path, nullptr, &error) : files.removeItem(path, &error);
-    if (removed)
-        return std::nullopt;
-    std::cout << error.description << std::endl;
-    return error.reason;
-}
-
 // The path as text, without "." or ".." steps or a trailing "/".
 std::string normalPath(const std::string& path)
 {
@@ -115,7 +102,40 @@ const KeptItem* refusedFolderHolding(const std::string& path, const std::vector<
     return nullptr;
 }
 
+// With the user's own rights, on descriptors as the privileged remover walks, from
+// the item's folder as the user's links on its path lead to it. An item at its path
+// afterwards was made anew while it was removed (the removal takes the item aside
+// first): it counts as not removed.
+std::optional<std::string> removeWithUsersRights(const std::string& path, bool moveToTrash)
+{
+    const auto& files = platform::FileManager::defaultManager();
+    platform::FileError error;
+    const bool removed = moveToTrash ? files.trashItem(path, nullptr, &error) : files.removeItem(path, &error);
+    if (!removed) {
+        std::cout << error.description << std::endl;
+        return error.reason;
+    }
+    if (isItemAt(path)) {
+        std::cout << "\"" << path << "\" is still there after its removal" << std::endl;
+        return "it is still there after its removal";
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<std::string> removeAsRightsAllow(const std::string& path, bool moveToTrash)
+{
+    if (!isApplicationBundlePath(path) || platform::FileManager::defaultManager().isWritableFile(path))
+        return removeWithUsersRights(path, moveToTrash);
+    // Where the user's rights do not reach, only the privileged step may act: a
+    // refused, cancelled or redirected step keeps the item.
+    std::string failure;
+    if (HelperObjc::AuthorizedRemove(path, moveToTrash, &failure))
+        return std::nullopt;
+    std::cout << "\"" << path << "\" was not removed: " << failure << std::endl;
+    return failure;
+}
 
 std::optional<std::string> removeCleanItem(const std::string& path, bool moveToTrash,
                                            const std::vector<KeptItem>& keptSoFar)
@@ -124,17 +144,9 @@ std::optional<std::string> removeCleanItem(const std::string& path, bool moveToT
         std::cout << "Not removed: \"" << path << "\" lies inside \"" << folder->path << "\", which was kept" << std::endl;
         return folder->failure;
     }
-    if (!isApplicationBundlePath(path))
-        return removeWithFileManager(path, moveToTrash);
-    forceQuitRunningCopies(platform::Bundle(path));
-    std::this_thread::sleep_for(bundlePacing);
-    if (platform::FileManager::defaultManager().isWritableFile(path))
-        return removeWithFileManager(path, moveToTrash);
-    // Where the user's rights do not reach, only the privileged step may act: a
-    // refused, cancelled or redirected step keeps the item.
-    std::string failure;
-    if (HelperObjc::AuthorizedRemove(path, moveToTrash, &failure))
-        return std::nullopt;
-    std::cout << "\"" << path << "\" was not removed: " << failure << std::endl;
-    return failure;
+    if (isApplicationBundlePath(path)) {
+        forceQuitRunningCopies(platform::Bundle(path));
+        std::this_thread::sleep_for(bundlePacing);
+    }
+    return removeAsRightsAllow(path, moveToTrash);
 }

@@ -67,6 +67,12 @@ bool isPlainAbsolutePath(std::string_view path)
     return true;
 }
 
+bool isItemAt(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
 bool isApplicationBundlePath(std::string_view path)
 {
     while (path.size() > 1 && path.back() == '/')

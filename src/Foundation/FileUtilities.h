@@ -20,6 +20,10 @@ std::optional<std::vector<std::string>> listFilesRecursively(const std::string& 
 // part and no trailing separator, so that it is its own normal form. "/" is not.
 bool isPlainAbsolutePath(std::string_view path);
 
+// Whether an item is at `path`: a symbolic link is an item itself, whether or not
+// what it names exists.
+bool isItemAt(const std::string& path);
+
 // Whether the path names an application bundle: it ends in ".app", written with
 // or without trailing separators.
 bool isApplicationBundlePath(std::string_view path);

@@ -1,5 +1,6 @@
 #include "Foundation/HelperObjcPrivilegedRemove.h"
 
+#include "Foundation/FileUtilities.h"
 #include "Foundation/HelperObjc.h"
 
 #include "Platform/Authorization/Authorization.h"
@@ -176,12 +177,6 @@ bool runPrivileged(AuthorizationRef authorization, const std::vector<std::string
     return fail(failure, report.reason.empty() ? toolNotStarted : report.reason);
 }
 
-bool isGone(const std::string& path)
-{
-    std::error_code ignored;
-    return !fs::exists(fs::symlink_status(path, ignored));
-}
-
 } // namespace
 
 bool isBlankPath(const std::string& path)
@@ -205,5 +200,5 @@ bool HelperObjc::AuthorizedRemove(const std::string& path, bool moveTo, std::str
         return fail(failure, rightsNotGiven);
     if (!runPrivileged(authorization.ref, removalCommand(path, moveTo), failure))
         return false;
-    return isGone(path) || fail(failure, stillThere);
+    return !isItemAt(path) || fail(failure, stillThere);
 }

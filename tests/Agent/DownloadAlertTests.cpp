@@ -15,7 +15,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <future>
 
 #include <unistd.h>
 
@@ -49,6 +51,7 @@ protected:
     {
         AuthorizationAgent::reset();
         AlertWindowTest::TearDown();
+        ::unsetenv("PLATFORM_UID"); // once no work of the agent's runs
     }
 
     void post(const fs::path& path, const MalwareList& record = snapfyreRecord())
@@ -57,12 +60,18 @@ protected:
                  {{AlertKey::newDownloadedItem, path.string()}, {AlertKey::detectedMalwareList, record}});
     }
 
-    // Presses Delete and returns what it printed.
+    // Presses Delete, waits for the removal it starts, and returns what it printed.
     std::string pressDelete()
     {
         testing::internal::CaptureStdout();
-        widgettest::click(*alert->btnDelete);
+        pressDeleteOf(*alert);
         return testing::internal::GetCapturedStdout();
+    }
+
+    static void pressDeleteOf(DownloadProtectionViewController& shown)
+    {
+        widgettest::click(*shown.btnDelete);
+        EXPECT_TRUE(waitFor([&] { return !shown.isRemoving(); }));
     }
 
     void expectOffered()
@@ -189,6 +198,7 @@ TEST_F(DownloadAlertTest, TheKeyboardReachesDeleteAndReturnPressesTheFocusedOrTh
     alert->btnDelete->clearFocus(); // Return on the body: the main button
     testing::internal::CaptureStdout();
     QTest::keyClick(alert.get(), Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return !alert->isRemoving(); }));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(fs::exists(trash / "SnapfyreInstaller.dmg"));
     expectRemoved();
@@ -371,7 +381,7 @@ TEST_F(DownloadAlertTest, ThreeDownloadsInARowAreEachShownAndDeletable)
         seen.push_back(*shown.path());
         EXPECT_EQ(shown.queuePlace().text(), QString("%1 %2 3").arg(place).arg(text("IDS_BGX_261")));
         EXPECT_EQ(shown.lblPathValue->text(), QString::fromStdString(*shown.path()));
-        widgettest::click(*shown.btnDelete);
+        pressDeleteOf(shown);
         EXPECT_EQ(shown.deleteState(), DownloadProtectionViewController::itemRemoved) << *shown.path();
         widgettest::click(*shown.btnDelete);
     }
@@ -397,11 +407,79 @@ TEST_F(DownloadAlertTest, TheAgentsAlertForAMatchingDownloadDeletesItToTheTrash)
     EXPECT_FALSE(shown.lblAppNameValue->text().isEmpty());
     widgettest::saveGrab(shown, "DownloadAlert-from-agent");
 
-    widgettest::click(*shown.btnDelete);
+    pressDeleteOf(shown);
     EXPECT_TRUE(fs::exists(trash / "OrlundoInstaller.dmg"));
     widgettest::click(*shown.btnDelete);
     EXPECT_FALSE(shown.isVisible());
     EXPECT_EQ(alertedPaths(), platform::Array{});
+}
+
+// An authorisation prompt that keeps the removal asking it waiting until release(),
+// or the end of the object.
+class HeldPrompt {
+public:
+    HeldPrompt()
+    {
+        AuthorizationAgent::setPrompt([this](const platform::AuthorizationRequest&) {
+            asked = true;
+            answered_.wait();
+            return AuthorizationAnswer::Cancel;
+        });
+    }
+    ~HeldPrompt() { release(); }
+    void release()
+    {
+        if (!released_.exchange(true))
+            answer_.set_value();
+    }
+
+    std::atomic<bool> asked{false};
+
+private:
+    std::promise<void> answer_;
+    std::shared_future<void> answered_ = answer_.get_future().share();
+    std::atomic<bool> released_{false};
+};
+
+// Delete runs off the agent's main thread: while the removal waits for an
+// administrator's answer, the alert says it is deleting and the agent goes on
+// alerting the next download; then the alert says what came of the removal.
+TEST_F(DownloadAlertTest, TheAgentAlertsADownloadWhileARemovalOfItsOwnRuns)
+{
+    ::setenv("PLATFORM_UID", "501", 1); // the user played: the download below is someone else's
+    widgettest::NotificationRecorder posts(AlertNotification::newDownloadedItem);
+    startAgent();
+    const auto downloads = testsupport::homeFolder() / "Downloads";
+    const auto bundle = renameInto(downloads, "Qlorvex Mac Booster.app");
+    ASSERT_EQ(::chown(bundle.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(waitForPosts(posts, 1));
+    auto& shown = dynamic_cast<DownloadProtectionViewController&>(
+        *delegate->alertWindows().windowController(AlertKind::download));
+    HeldPrompt prompt;
+    widgettest::click(*shown.btnDelete);
+    ASSERT_TRUE(waitFor([&] { return prompt.asked.load(); }));
+    EXPECT_TRUE(shown.isRemoving());
+    EXPECT_FALSE(shown.btnDelete->isEnabled());
+    EXPECT_FALSE(shown.btnIgnoreThisApp->isEnabled());
+    EXPECT_EQ(shown.btnDelete->text(), text("IDS_BGX_320"));
+    widgettest::saveGrab(shown, "DownloadAlert-deleting");
+
+    renameInto(downloads, "OrlundoInstaller.dmg");
+    EXPECT_TRUE(waitForPosts(posts, 2)) << "the agent alerts while its removal runs";
+    EXPECT_EQ(shown.queuePlace().text(), "1 " + text("IDS_BGX_261") + " 2");
+    EXPECT_TRUE(shown.isRemoving());
+
+    testing::internal::CaptureStdout();
+    prompt.release();
+    EXPECT_TRUE(waitFor([&] { return !shown.isRemoving(); }));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("was not removed"), std::string::npos);
+    EXPECT_TRUE(fs::exists(bundle));
+    EXPECT_TRUE(shown.btnDelete->isEnabled());
+    EXPECT_EQ(shown.btnDelete->text(), text("IDS_BGX_41"));
+    EXPECT_EQ(shown.deleteState(), DownloadProtectionViewController::itemPresent);
+    EXPECT_EQ(shown.lblSubMessage->text().toStdString(),
+              "\u201cQlorvex Mac Booster.app\u201d was kept: an administrator\u2019s rights were not given.");
+    widgettest::saveGrab(shown, "DownloadAlert-delete-kept");
 }
 
 // Ignore This App only dismisses the alert: it records nothing, and a later event

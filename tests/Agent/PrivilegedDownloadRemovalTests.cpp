@@ -48,6 +48,7 @@ protected:
     {
         screentest::AuthorizationDialogAnswerer answerer(act);
         widgettest::click(*alert.btnDelete);
+        EXPECT_TRUE(waitFor([&] { return !alert.isRemoving(); }));
         EXPECT_TRUE(answerer.shown);
         EXPECT_EQ(answerer.action.toStdString(),
                   "Moving \u201c" + bundle.string() + "\u201d to the Trash needs an administrator\u2019s rights.");

@@ -7,6 +7,7 @@
 #include "Platform/Bundle/Bundle.h"
 #include "Platform/FileManager/FileManager.h"
 #include "Platform/Workspace/Workspace.h"
+#include "RacingWriter.h"
 #include "RootProcesses.h"
 
 #include "FilePermissionsObeyed.h"
@@ -390,6 +391,28 @@ TEST_F(CleanTest, AFailedRemovalIsPrintedAndCountedAsHandledButNotAsRemoved)
     EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(removedSoFar(), 5);
     EXPECT_EQ(keptItems(), (std::vector<KeptItem>{{file.string(), KeptReason::notRemoved, "Not a directory"}}));
+}
+
+// A process of the user's makes the bundle again by path while the clean removes it
+// for good: the clean ends, the bundle it found is gone, and it says something is
+// still at the path its record names.
+TEST_F(CleanTest, AnItemMadeAgainWhileItIsRemovedIsReportedAsStillThere)
+{
+    appGroupDefaults()->setBool(SettingsKey::moveDeletedToTrash, false);
+    const auto bundle = home / "Downloads/Qlorvex.app";
+    for (int file = 0; file < 300; ++file)
+        testsupport::plantFile(bundle / "Contents/Resources" / std::to_string(file));
+    {
+        testsupport::RacingWriter writer(bundle, "Contents/Resources/cache", testsupport::RacingWriter::Reach::byPath);
+        ASSERT_TRUE(writer.waitForWritten(200));
+        testing::internal::CaptureStdout();
+        cleanToEnd({row(true, {bundle.string()})});
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("is still there after its removal"), std::string::npos);
+    }
+    EXPECT_EQ(keptItems(), (std::vector<KeptItem>{{bundle.string(), KeptReason::notRemoved,
+                                                   "it is still there after its removal"}}));
+    EXPECT_FALSE(fs::exists(bundle / "Contents/Resources/0"));
+    EXPECT_EQ(removedSoFar(), 5);
 }
 
 // The pause is set on the main thread when the third item's progress arrives, while
