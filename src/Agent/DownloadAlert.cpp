@@ -87,7 +87,7 @@ void DownloadProtectionViewController::makeDetails()
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(7);
     lblDetailsCaps = makeLabel(panel, 10, mutedColor, true);
-    lblDetailsCaps->setText(screenText("IDS_BGX_184").toUpper());
+    lblDetailsCaps->setText(screenText("IDS_BGX_184"));
     grid->addWidget(lblDetailsCaps, 0, 0, 1, 2);
     // Values fill their column, so that a long one wraps at the width it is shown in.
     const auto addRow = [&](int row, QLabel*& caption, const QString& captionText, QWidget* value) {

@@ -111,6 +111,7 @@ TEST_F(DownloadAlertTest, APostedRecordShowsItsNameThreatPublishersVersionsAndPa
     EXPECT_EQ(alert->lblVersionValue->text(), "2.1, 2.4");
     EXPECT_EQ(alert->lblPathValue->text(), QString::fromStdString(item.string()));
     EXPECT_EQ(alert->lblCompanyCaps->text(), text("IDS_BGX_64") + ":");
+    EXPECT_EQ(alert->lblDetailsCaps->text(), "Details");
     EXPECT_EQ(alert->lblAppName->text(), text("IDS_BGX_1"));
     expectOffered();
     widgettest::saveGrab(*alert, "DownloadAlert-found");
