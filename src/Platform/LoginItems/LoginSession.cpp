@@ -7,6 +7,7 @@
 #include "Platform/Root/PlatformRoot.h"
 #include "Platform/Tools/ToolProcess.h"
 #include "Platform/Values/PropertyList.h"
+#include "Platform/Workspace/Workspace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -70,6 +71,16 @@ bool loadLaunchAgents()
     return loaded;
 }
 
+// What an item opens: its path while something is there, else the application with
+// its bundle identifier where it now is (moved or renamed); its path when none is found,
+// so that the open tool says why it cannot be opened.
+std::string pathToOpen(const SharedFileListItem& item, const std::string& path)
+{
+    if (std::error_code error; fs::exists(path, error) || item.bundleIdentifier.empty())
+        return path;
+    return Workspace::shared().urlForApplication(item.bundleIdentifier).value_or(path);
+}
+
 bool openLoginItems()
 {
     const auto list = SharedFileList::sessionLoginItems();
@@ -78,7 +89,7 @@ bool openLoginItems()
     bool opened = true;
     for (const auto& item : list->snapshot())
         if (const auto url = urlOfSharedFileListItem(*list, item, "file:"))
-            opened = runTool("/usr/bin/open", {url->path()}) && opened;
+            opened = runTool("/usr/bin/open", {pathToOpen(item, url->path())}) && opened;
     return opened;
 }
 

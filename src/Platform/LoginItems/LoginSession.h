@@ -9,8 +9,9 @@ namespace platform {
 // /Library/LaunchAgents - that runs at load; a job still loaded from an earlier
 // session with nothing left to run it is loaded anew, one that runs is left as it
 // is. Then it opens each session login item through the stand-in "/usr/bin/open",
-// as launched at login (BG_LAUNCH_EVENT=lgit). Returns 0 when every job and item
-// was started, 1 otherwise.
+// as launched at login (BG_LAUNCH_EVENT=lgit); an application item whose path is gone
+// opens the bundle with its identifier where it now is (Workspace::urlForApplication).
+// Returns 0 when every job and item was started, 1 otherwise.
 int runLoginSession();
 
 } // namespace platform

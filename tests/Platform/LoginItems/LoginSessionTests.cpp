@@ -19,8 +19,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 using platform::Array;
@@ -99,23 +101,63 @@ TEST_F(LoginSession, TheNextLoginAfterALogoutStartsTheJobsAgain)
     EXPECT_NE(*next, *first);
 }
 
-// Each session login item opens as launched at login.
-TEST_F(LoginSession, OpensTheSessionLoginItemsAsLaunchedAtLogin)
+// An application whose program appends the launch event it was started with to
+// "opened.event" under the root, listed as a session login item.
+fs::path plantRecordingLoginItem(const std::string& applicationPath)
 {
-    const fs::path bundle = testsupport::underRoot("/Applications/Note Taker.app");
+    const fs::path bundle = testsupport::underRoot(applicationPath);
     const fs::path record = testsupport::platformRootFolder() / "opened.event";
     fs::create_directories(bundle / "Contents");
-    ASSERT_TRUE(platform::writePropertyListFile((bundle / "Contents/Info.plist").string(),
+    EXPECT_TRUE(platform::writePropertyListFile((bundle / "Contents/Info.plist").string(),
                                                 Dictionary{{"CFBundleIdentifier", "com.example.notes"},
                                                            {"CFBundleExecutable", "notes"}}));
     testsupport::plantFile(bundle / "Contents/MacOS/notes",
-                           "#!/bin/sh\necho \"$BG_LAUNCH_EVENT\" > '" + record.string() + "'\n");
+                           "#!/bin/sh\necho \"$BG_LAUNCH_EVENT\" >> '" + record.string() + "'\n");
     fs::permissions(bundle / "Contents/MacOS/notes", fs::perms::owner_all);
-    ASSERT_TRUE(platform::SharedFileList::sessionLoginItems()->insertURL(
+    EXPECT_TRUE(platform::SharedFileList::sessionLoginItems()->insertURL(
         platform::FileURL::fromPath(bundle.string()).absoluteString(), std::nullopt));
+    return record;
+}
 
+// Each session login item opens as launched at login.
+TEST_F(LoginSession, OpensTheSessionLoginItemsAsLaunchedAtLogin)
+{
+    const fs::path record = plantRecordingLoginItem("/Applications/Note Taker.app");
     testsupport::runAutostartEntries();
     EXPECT_TRUE(waitUntil([&] { return testsupport::readFileText(record) == "lgit\n"; }));
+}
+
+// A login item's application moved or renamed since it was listed opens, once, where
+// it now is; one that is nowhere the login looks opens nothing.
+TEST_F(LoginSession, AnApplicationMovedSinceItWasListedOpensWhereItNowIs)
+{
+    const fs::path applications = testsupport::underRoot("/Applications");
+    const struct {
+        fs::path movedTo;
+        std::string opened;
+    } cases[] = {
+        {applications / "Note Taker 2.app", "lgit\n"},
+        {applications / "Utilities/Note Taker.app", "lgit\n"},
+        {testsupport::homeFolder() / "Applications/Note Taker.app", "lgit\n"},
+        {testsupport::homeFolder() / ".Trash/Note Taker.app", ""},
+    };
+    for (const auto& moved : cases) {
+        SCOPED_TRACE(moved.movedTo.string());
+        const fs::path record = plantRecordingLoginItem("/Applications/Note Taker.app");
+        fs::create_directories(moved.movedTo.parent_path());
+        fs::rename(applications / "Note Taker.app", moved.movedTo);
+
+        testsupport::runAutostartEntries();
+        if (!moved.opened.empty()) {
+            EXPECT_TRUE(waitUntil([&] { return testsupport::readFileText(record) == moved.opened; }));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a second opening would show by now
+        EXPECT_EQ(testsupport::readFileText(record), moved.opened);
+
+        fs::remove_all(moved.movedTo);
+        fs::remove(record);
+        fs::remove(platform::SharedFileList::sessionLoginItemsPath());
+    }
 }
 
 // A tool that records the command it was started with and the root it was given.
