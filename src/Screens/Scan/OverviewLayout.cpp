@@ -21,6 +21,8 @@ namespace {
 
 constexpr int panelWidth = 250;
 constexpr int panelButtonSize = 40;
+// The panel button's fill, a light grey, with its glyph in the panel's dark colour.
+const QColor panelButtonColor = QColor::fromRgbF(216 / 255.0, 216 / 255.0, 216 / 255.0, 1.0);
 constexpr int panelMargin = 16;
 
 QLabel* makeImageView(QWidget* parent, const char* name, int side)
@@ -199,9 +201,9 @@ void OverviewViewController::styleBoxes()
     shadow->setOffset(0, 0);
     shadow->setBlurRadius(10.0);
     boxsysteminfo->setGraphicsEffect(shadow);
-    btnSystemInfo->setStyleSheet(QString("QPushButton { border-radius: 20px; background: %1; color: %2;"
-                                         " border: 1px solid %3; outline: none; }")
-                                     .arg(panelColor.name(), inkColor.name(), ruleColor.name()));
+    btnSystemInfo->setStyleSheet(
+        QString("QPushButton { border-radius: 20px; background: %1; color: %2; border: none; outline: none; }")
+            .arg(panelButtonColor.name(), panelColor.name()));
 }
 
 // The panel's trailing edge lies -constant beyond the view's: 250 out of sight when

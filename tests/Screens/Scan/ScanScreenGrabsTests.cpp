@@ -46,6 +46,10 @@ TEST_F(ScanScreenGrabs, OverviewWithThePanelClosedAndOpen)
     EXPECT_EQ(overview.btnDefinationStatusValue->text(), "New definitions available: 2.5");
     QApplication::processEvents(); // the restyled status titles settle, as under the event loop
     widgettest::saveGrab(overview, "overview");
+    // The panel button is filled in the light grey the look sets, with no border.
+    for (const QPoint inside : {QPoint(4, 20), QPoint(20, 36)})
+        EXPECT_TRUE(widgettest::nearColor(widgettest::pixelAt(*overview.btnSystemInfo, inside), QColor(216, 216, 216)))
+            << widgettest::pixelAt(*overview.btnSystemInfo, inside).name().toStdString();
 
     overview.btnSystemInfo->click();
     overview.boxsysteminfo->findChild<QAbstractAnimation*>("SwitchToView1")->setCurrentTime(200);
