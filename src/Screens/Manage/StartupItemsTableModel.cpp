@@ -117,7 +117,7 @@ QVariant StartupItemsTableModel::recordData(const Record& item, bool switchable,
     case switchShownRole:
         return !item.isInvalid;
     case switchableRole:
-        return switchable && !item.isInvalid;
+        return switchable;
     default:
         return {};
     }

@@ -14,6 +14,7 @@
 #include "Screens/Manage/StartupItemsViewController.h"
 #include "Screens/Common/RowTable.h"
 #include "Screens/Manage/StartupItemsTableModel.h"
+#include "Screens/Manage/StartupManagerTableCellView.h"
 #include "Screens/Manage/StartupMangerViewController.h"
 #include "Startup/DisabledStartupItemRecords.h"
 #include "Startup/LaunchOnStartup.h"
@@ -829,6 +830,41 @@ TEST_F(StartupScreensTest, AClickedRowShowsTheSelectionFillAndTheListTheDarkScro
     managetest::withEnglish([&] {
         makeScreens();
         widgettest::expectSelectedRowAndDarkScroller(*list->tableView, 1, "StartupItems-SelectedRow");
+    });
+}
+
+// The brightest colour of a row's state text as the table paints it.
+QColor brightestStateText(RowTableView& table, int row)
+{
+    const QImage painted = table.viewport()->grab().toImage();
+    const QRect status = StartupManagerTableCellView::placesIn(table.visualRect(table.model()->index(row, 0))).status;
+    int brightest = 0;
+    for (int y = status.top(); y <= status.bottom(); ++y)
+        for (int x = status.left(); x <= status.right(); ++x)
+            brightest = std::max(brightest, qGray(painted.pixel(x, y)));
+    return QColor(brightest, brightest, brightest);
+}
+
+// An item whose program is gone says "Not found" in white, as a switchable item's state.
+TEST_F(StartupScreensTest, AnItemWhoseProgramIsGoneSaysSoInWhite)
+{
+    startuptest::plantSessionItem("Notes");
+    fs::remove_all(host("/Applications/Notes.app"));
+    startuptest::plantPlist(fs::path(userAgents()) / "com.example.gone.plist",
+                            Dictionary{{"Label", "com.example.gone"},
+                                       {"ProgramArguments", Array{host("/Applications/Gone.app/Contents/MacOS/Gone")}}});
+    managetest::withEnglish([&] {
+        makeScreens();
+        for (bool agents : {false, true}) {
+            if (agents)
+                list->btnLaunchAgents->click();
+            ASSERT_EQ(rowCount(), 1);
+            EXPECT_EQ(statusText(0), "Not found");
+            EXPECT_FALSE(rowData(0, StartupItemsTableModel::switchShownRole).toBool());
+            EXPECT_TRUE(widgettest::nearColor(brightestStateText(*list->tableView, 0), Qt::white, 12))
+                << brightestStateText(*list->tableView, 0).name().toStdString();
+            grab(agents ? "StartupItems-LaunchAgentNotFound" : "StartupItems-LoginItemNotFound");
+        }
     });
 }
 
