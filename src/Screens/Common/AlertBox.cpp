@@ -1,5 +1,6 @@
 #include "Screens/Common/AlertBox.h"
 
+#include "Screens/Common/FocusReturn.h"
 #include "Screens/Common/ImageNamed.h"
 #include "Screens/Common/ScreenStyle.h"
 
@@ -46,6 +47,7 @@ QMessageBox* makeAlertBox(const AlertContent& alert, QWidget* parent)
 {
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    returnFocusWhenClosed(*box);
     showIcon(*box, alert.style);
     box->setStyleSheet(sheetStyle());
     // Alert texts may carry names from definitions, plists and file names: never markup.

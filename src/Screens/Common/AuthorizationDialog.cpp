@@ -2,6 +2,7 @@
 
 #include "Controls/FlatButton.h"
 #include "Screens/Common/DialogHeader.h"
+#include "Screens/Common/FocusReturn.h"
 #include "Screens/Common/ScreenStyle.h"
 
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@ AuthorizationDialog::AuthorizationDialog(const QString& programName, const QStri
     setObjectName("authorizationDialog");
     setWindowTitle(programName);
     setWindowModality(Qt::ApplicationModal);
+    returnFocusWhenClosed(*this);
     screenstyle::fillBackground(*this, screenstyle::screenColor);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,8 +4,6 @@
 #include "Screens/Common/FileChooserDialog.h"
 #include "Screens/Common/Seam.h"
 
-#include <QApplication>
-#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -63,14 +61,8 @@ void setFileChooserPresenter(FileChooserPresenter replacement)
 
 void beginFileChooser(QWidget& view, const FileChooserOptions& options, FileChooserCompletion completion)
 {
-    // The window and the control the chooser came from have the keyboard again once it is gone.
-    FileChooserCompletion onlyChosenOnOK = [options, completion = std::move(completion), window = QPointer(view.window()),
-                                            focused = QPointer(QApplication::focusWidget())](
+    FileChooserCompletion onlyChosenOnOK = [options, completion = std::move(completion)](
                                                int response, const std::vector<std::string>& paths) {
-        if (window)
-            window->activateWindow();
-        if (focused)
-            focused->setFocus(Qt::OtherFocusReason);
         std::vector<std::string> chosen;
         if (response == fileChooserOK)
             std::copy_if(paths.begin(), paths.end(), std::back_inserter(chosen),

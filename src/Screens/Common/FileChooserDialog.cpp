@@ -1,8 +1,11 @@
 #include "Screens/Common/FileChooserDialog.h"
 
 #include "Foundation/UserPaths.h"
+#include "Screens/Common/FocusReturn.h"
 #include "Screens/Common/ScreenStyle.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileIconProvider>
 #include <QLineEdit>
 
@@ -42,6 +45,7 @@ FileChooserDialog::FileChooserDialog(QWidget& window, const FileChooserOptions& 
     : QFileDialog(&window, QString::fromStdString(options.message)), options_(options)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    returnFocusWhenClosed(*this);
     setOption(QFileDialog::DontUseNativeDialog);
     setPalette(screenstyle::screenPalette());
     setDirectory(QString::fromStdString(userPath(""))); // the user's home
@@ -70,6 +74,15 @@ void FileChooserDialog::accept()
     }
     if (!selected.isEmpty() && std::all_of(selected.begin(), selected.end(), choosable))
         QDialog::accept();
+}
+
+// The typed name's completion list closes first: left open past the dialog, it
+// would swallow the activation of the window the dialog came from.
+void FileChooserDialog::done(int result)
+{
+    if (auto* typed = findChild<QLineEdit*>("fileNameEdit"); typed && typed->completer())
+        typed->completer()->popup()->hide();
+    QFileDialog::done(result);
 }
 
 // A bundle is not a folder to look into: entering one chooses it.

@@ -18,6 +18,7 @@ public:
     ~FileChooserDialog() override;
 
     void accept() override;
+    void done(int result) override;
 
 private:
     void chooseEnteredPackage(const QString& path);

@@ -5,6 +5,7 @@
 #include "Foundation/TextTable.h"
 #include "Platform/Sparkle/SUUpdater.h"
 #include "Screens/Common/DialogHeader.h"
+#include "Screens/Common/FocusReturn.h"
 #include "Screens/Common/ScreenStyle.h"
 #include "Screens/Common/TextFormat.h"
 
@@ -48,6 +49,7 @@ UpdaterWindow::UpdaterWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName("updaterWindow");
     setWindowTitle(screenText("IDS_BGX_300"));
+    returnFocusWhenClosed(*this);
     screenstyle::fillBackground(*this, screenstyle::screenColor);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

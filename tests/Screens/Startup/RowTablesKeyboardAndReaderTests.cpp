@@ -19,6 +19,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPushButton>
 #include <QTest>
 
@@ -28,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -412,26 +415,42 @@ TEST_F(StartupListTest, AClickDuringAReloadSwitchesTheClickedRowsItemOrNothing)
 }
 
 // After the file chooser (a window of its own, active while it is open) the screen's
-// window is active again, and the keyboard is on Add, or on the row just added.
+// window is active again, and the keyboard is on Add, or on the row just added, from
+// where Tab moves on, with a reader listening.
 class IgnoreListChooserTest : public testsupport::LaunchdTest {
 protected:
-    // Space on Add, the chooser's window taking the activation, then its answer.
-    void chooseWithTheKeyboard(int response, const std::vector<std::string>& paths)
+    void SetUp() override
     {
-        QTest::keyClick(screen.btnAdd, Qt::Key_Space);
-        ASSERT_TRUE(seams.chooserPending());
-        QWidget chooser;
-        chooser.show();
-        chooser.activateWindow();
+        LaunchdTest::SetUp();
+        setFileChooserPresenter({}); // the real chooser
+    }
+
+    // Space on Add, the chooser's window taking the activation, then the chosen file's
+    // name typed and Return, or Escape.
+    void chooseWithTheKeyboard(const std::optional<std::string>& chosen)
+    {
+        QTest::keyClick(screen.windowHandle(), Qt::Key_Space);
+        const auto choosers = screen.findChildren<QFileDialog*>();
+        ASSERT_EQ(choosers.size(), 1);
+        QFileDialog& chooser = *choosers.front();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&chooser));
-        chooser.hide(); // closed, as a dialog is before it answers
-        QCoreApplication::processEvents();
-        seams.answerChooser(response, paths);
+        if (chosen) {
+            const QFileInfo file(QString::fromStdString(*chosen));
+            chooser.setDirectory(file.absolutePath());
+            const auto* files = chooser.findChild<QFileSystemModel*>();
+            ASSERT_TRUE(files);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return files->index(file.absoluteFilePath()).isValid(); }))
+                << "the chooser lists the folder";
+            QTest::keyClicks(QApplication::focusWidget(), file.fileName()); // the name field has the keyboard
+        }
+        QWidget* popup = QApplication::activePopupWidget(); // the name's completion list, when open
+        QTest::keyClick(popup ? popup->windowHandle() : chooser.windowHandle(), chosen ? Qt::Key_Return : Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &screen; }));
     }
 
+    widgettest::AccessibleEventLog reader;
     screentest::KeyEchoTextTable texts;
-    screentest::ScreenSeams seams;
     IgnoreListViewController screen;
 };
 
@@ -441,15 +460,18 @@ TEST_F(IgnoreListChooserTest, TheKeyboardIsOnAddOrTheNewRowAfterTheChooser)
     screen.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
     screen.btnAdd->setFocus(Qt::TabFocusReason);
-    chooseWithTheKeyboard(fileChooserCancel, {});
+    chooseWithTheKeyboard(std::nullopt);
     EXPECT_EQ(QApplication::focusWidget(), screen.btnAdd);
 
     const std::string added = testsupport::underRoot("/Users/a/Downloads/new.dmg").string();
     fs::create_directories(fs::path(added).parent_path());
     std::ofstream(added) << "x";
-    chooseWithTheKeyboard(fileChooserOK, {added});
+    chooseWithTheKeyboard(added);
     EXPECT_EQ(QApplication::focusWidget(), screen.tableView);
     EXPECT_EQ(screen.tableView->currentIndex().data().toString().toStdString(), added);
+    const std::size_t heard = reader.of(QAccessible::Focus, screen).size();
+    QTest::keyClick(screen.windowHandle(), Qt::Key_Tab);
+    EXPECT_GT(reader.of(QAccessible::Focus, screen).size(), heard) << "Tab moves the keyboard on, and a reader hears it";
 }
 
 } // namespace
