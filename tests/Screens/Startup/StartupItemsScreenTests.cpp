@@ -4,6 +4,7 @@
 #include "Foundation/SharedState.h"
 #include "ManageScreenTest.h"
 #include "Platform/Authorization/AuthorizationAgent.h"
+#include "Platform/Bundle/Bundle.h"
 #include "Platform/Launchd/LaunchdTestFixture.h"
 #include "Platform/Launchd/ServiceManagement.h"
 #include "Platform/LoginItems/SharedFileList.h"
@@ -845,9 +846,12 @@ QColor brightestStateText(RowTableView& table, int row)
     return QColor(brightest, brightest, brightest);
 }
 
-// An item whose program is gone says "Not found" in white, as a switchable item's state.
+// An item whose program is gone shows the alert image in place of its switch and says
+// "Not found" in white, as a switchable item's state.
 TEST_F(StartupScreensTest, AnItemWhoseProgramIsGoneSaysSoInWhite)
 {
+    managetest::MainBundleKeeper bundle;
+    platform::Bundle::setMainBundlePath(BG_APP_BUNDLE); // the application's images
     startuptest::plantSessionItem("Notes");
     fs::remove_all(host("/Applications/Notes.app"));
     startuptest::plantPlist(fs::path(userAgents()) / "com.example.gone.plist",
@@ -863,6 +867,10 @@ TEST_F(StartupScreensTest, AnItemWhoseProgramIsGoneSaysSoInWhite)
             EXPECT_FALSE(rowData(0, StartupItemsTableModel::switchShownRole).toBool());
             EXPECT_TRUE(widgettest::nearColor(brightestStateText(*list->tableView, 0), Qt::white, 12))
                 << brightestStateText(*list->tableView, 0).name().toStdString();
+            const QRect row = list->tableView->visualRect(list->tableView->model()->index(0, 0));
+            const QPoint alert = StartupManagerTableCellView::placesIn(row).alert.center();
+            EXPECT_FALSE(widgettest::nearColor(widgettest::pixelAt(*list->tableView->viewport(), alert), QColor(38, 38, 38)))
+                << "the alert image is drawn";
             grab(agents ? "StartupItems-LaunchAgentNotFound" : "StartupItems-LoginItemNotFound");
         }
     });
