@@ -58,7 +58,7 @@ private:
     // Nothing is given back while a kept dialog is shown again.
     void giveBackSoon(QPointer<QWidget> kept) const
     {
-        if (origin_)
+        if (origin_ && QCoreApplication::instance())
             QTimer::singleShot(0, origin_.data(), [window = origin_, kept] {
                 if (!kept || !kept->isVisible())
                     giveKeyboardBack(window.data());

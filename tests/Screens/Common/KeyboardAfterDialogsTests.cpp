@@ -10,7 +10,6 @@
 #include "Screens/Common/UpdaterWindow.h"
 #include "WidgetTestSupport.h"
 
-#include "Controls/CustomAnimator.h"
 #include "Foundation/PresentationSlots.h"
 #include "Platform/Authorization/AuthorizationAgent.h"
 
@@ -73,7 +72,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         first->setFocus(Qt::TabFocusReason);
     }
-    void TearDown() override { delete dimmingOverlay().data(); }
+    void TearDown() override
+    {
+        delete dimmingOverlay().data();
+        platform::AuthorizationAgent::reset();
+    }
 
     // The window system activates the window as `dialog` hides, at once.
     void activateAsItHides(QWidget& dialog, Activation activation)
@@ -219,7 +222,6 @@ TEST_F(KeyboardAfterDialogs, TheAuthorizationDialogAndTheUpdaterWindowClosedByEs
         expectKeyboardBackOn(first, second);
         first->setFocus(Qt::TabFocusReason);
     }
-    platform::AuthorizationAgent::reset();
 }
 
 } // namespace
