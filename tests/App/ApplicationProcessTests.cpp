@@ -14,6 +14,7 @@
 #include "Foundation/Settings.h"
 #include "Foundation/UserPaths.h"
 #include "Platform/Launchd/JobRegistry.h"
+#include "Platform/LoginItems/AutostartEntry.h"
 #include "Platform/Tools/ToolProcess.h"
 #include "Platform/Values/PropertyList.h"
 #include "Platform/Workspace/ApplicationRegister.h"
@@ -24,6 +25,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 
 namespace fs = std::filesystem;
@@ -414,6 +416,28 @@ TEST_F(ApplicationProcess, AfterAnUpdateTheApplicationReopensWhenItsQuitWaitedFo
               platform::Value("2.0"));
     EXPECT_TRUE(platform::dispatch::runMainLoopUntil([] { return runningApplicationCount() == 1; }, 30s))
         << "the new release runs";
+}
+
+// Whatever a process of the user's put at the autostart entry, the launch goes on: the
+// agent runs and a regular entry is written over it.
+TEST_F(ApplicationProcess, ALaunchGoesOnAndWritesARegularEntryOverAFifoOrDeviceAtTheAutostartEntry)
+{
+    const fs::path entry = platform::loginSessionEntryPath();
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", entry); }},
+        {"a link to /dev/urandom", [&] { fs::create_symlink("/dev/urandom", entry); }},
+    };
+    for (const auto& [name, plant] : cases) {
+        fs::create_directories(entry.parent_path());
+        fs::remove(entry);
+        plant();
+        platform::ToolProcess& application = startApplication();
+        EXPECT_TRUE(waitForAgent([](const auto& agents) { return agents.size() == 1; })) << name;
+        EXPECT_TRUE(waitUntil([&] { return fs::is_regular_file(fs::symlink_status(entry)); })) << name;
+        EXPECT_FALSE(testsupport::execCommandOf(entry).empty()) << name;
+        quit(application);
+    }
 }
 
 TEST_F(ApplicationProcess, ACorruptSuiteIsKeptAsideAndBothProgramsStart)

@@ -39,19 +39,20 @@ bool isSameFile(const struct stat& left, const struct stat& right)
     return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
 }
 
-} // namespace
+enum class LinkAtPath : bool { Followed, Refused };
 
-int openRegularFile(const std::string& path)
+int openRegular(const std::string& path, LinkAtPath link)
 {
+    const bool follow = link == LinkAtPath::Followed;
     for (int tries = 1;; ++tries) {
         struct stat named {};
-        if (::stat(path.c_str(), &named) != 0)
+        if ((follow ? ::stat : ::lstat)(path.c_str(), &named) != 0)
             return -1;
         if (!S_ISREG(named.st_mode)) {
             reportSkippedFile(path, "is not a regular file");
             return -1;
         }
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
         if (fd < 0)
             return -1;
         struct stat opened {};
@@ -64,6 +65,23 @@ int openRegularFile(const std::string& path)
             return -1;
         }
     }
+}
+
+std::optional<std::string> textOfOpened(int fd, const std::string& path, std::size_t maximumSize)
+{
+    if (fd < 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    const bool read = readOpenFile(fd, path, bytes, maximumSize);
+    ::close(fd);
+    return read ? std::optional(std::string(bytes.begin(), bytes.end())) : std::nullopt;
+}
+
+} // namespace
+
+int openRegularFile(const std::string& path)
+{
+    return openRegular(path, LinkAtPath::Followed);
 }
 
 bool readOpenFile(int fd, const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maximumSize)
@@ -104,10 +122,12 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
 
 std::optional<std::string> readTextFile(const std::string& path, std::size_t maximumSize)
 {
-    std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes, maximumSize))
-        return std::nullopt;
-    return std::string(bytes.begin(), bytes.end());
+    return textOfOpened(openRegularFile(path), path, maximumSize);
+}
+
+std::optional<std::string> readEntryText(const std::string& path, std::size_t maximumSize)
+{
+    return textOfOpened(openRegular(path, LinkAtPath::Refused), path, maximumSize);
 }
 
 } // namespace platform

@@ -39,4 +39,9 @@ void reportSkippedFile(const std::string& path, const std::string& reason);
 // The file's bytes as text; null when refused.
 std::optional<std::string> readTextFile(const std::string& path, std::size_t maximumSize = maximumFileReadSize);
 
+// As readTextFile, but a link at `path` is refused, never followed: for an entry of a
+// folder another process of the user's can write, which is not to lead the reader
+// out of that folder.
+std::optional<std::string> readEntryText(const std::string& path, std::size_t maximumSize = maximumFileReadSize);
+
 } // namespace platform

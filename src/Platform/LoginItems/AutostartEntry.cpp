@@ -1,6 +1,7 @@
 #include "Platform/LoginItems/AutostartEntry.h"
 
 #include "Platform/Files/AtomicFile.h"
+#include "Platform/Files/FileRead.h"
 #include "Platform/Root/PlatformRoot.h"
 #include "Platform/Tools/ToolPaths.h"
 #include "Platform/Values/Utf8.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <system_error>
 #include <string>
@@ -25,6 +25,8 @@ namespace platform {
 namespace {
 
 constexpr const char* entryName = "launchd-login.desktop";
+// The largest entry whose off switches are kept: a desktop entry is a few hundred bytes.
+constexpr std::size_t kLargestEntrySize = std::size_t{1} << 20;
 
 fs::path linuxHome()
 {
@@ -115,20 +117,24 @@ std::string_view trimmed(std::string_view text)
     return first == std::string_view::npos ? std::string_view() : text.substr(first, last - first + 1);
 }
 
-// The lines of the entry at `path` that switch it off, as its desktop wrote them.
+// The lines of the entry at `path` that switch it off, as its desktop wrote them. The
+// entry is read only when it is a regular file of a desktop entry's size: anything
+// else there (a FIFO, a device, a link) switches nothing off and is written over.
 std::vector<std::string> offSwitchLines(const fs::path& path)
 {
     std::vector<std::string> lines;
-    std::ifstream file(path);
+    const std::string text = readEntryText(path.string(), kLargestEntrySize).value_or("");
     bool inMainGroup = false;
-    for (std::string line; std::getline(file, line);) {
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = std::string_view(text).substr(start, end - start);
         if (line.starts_with("["))
             inMainGroup = trimmed(line) == "[Desktop Entry]";
         const auto equals = line.find('=');
-        if (!inMainGroup || equals == std::string::npos)
+        if (!inMainGroup || equals == std::string_view::npos)
             continue;
-        const std::string_view key = trimmed(std::string_view(line).substr(0, equals));
-        const std::string_view value = trimmed(std::string_view(line).substr(equals + 1));
+        const std::string_view key = trimmed(line.substr(0, equals));
+        const std::string_view value = trimmed(line.substr(equals + 1));
         for (const auto& offSwitch : offSwitches)
             if (key == offSwitch.key && value == offSwitch.off)
                 lines.push_back(std::string(key) + "=" + std::string(value));

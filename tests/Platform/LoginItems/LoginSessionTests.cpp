@@ -17,11 +17,13 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -307,6 +309,47 @@ TEST_F(LoginSession, AnEntryTheDesktopSwitchedOffStaysOff)
     }
     EXPECT_EQ(testsupport::runAutostartEntries(), 0);
     EXPECT_FALSE(fs::exists(tool.parent_path().parent_path() / "ran"));
+}
+
+// Written in a child given `limit` to do it (a launch that hangs on the entry is killed).
+bool entryWrittenWithin(std::chrono::seconds limit)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(static_cast<unsigned>(limit.count()));
+        ::_exit(platform::writeLoginSessionEntry(fs::path(BG_TEST_TOOLS_DIR) / platform::kLoginStepTool) ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Whatever a process of the user's put at the entry, a regular entry is written over
+// it, and only a regular file of the folder's own, of an entry's size, is read for its
+// off switches: a link is not followed, not even to an entry that is switched off.
+TEST_F(LoginSession, AnEntryThatIsNoRegularFileOfItsFolderIsWrittenOverUnread)
+{
+    const fs::path entry = platform::loginSessionEntryPath();
+    const std::string switchedOff = "[Desktop Entry]\nHidden=true\n";
+    const fs::path outside = testsupport::plantFile(testsupport::platformRootFolder() / "outside.desktop", switchedOff);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", entry); }},
+        {"a link to /dev/urandom", [&] { fs::create_symlink("/dev/urandom", entry); }},
+        {"a link out of its folder", [&] { fs::create_symlink(outside, entry); }},
+        {"an entry past a megabyte", [&] { testsupport::plantFile(entry, switchedOff + std::string(1 << 20, '#')); }},
+    };
+    for (const auto& [name, plant] : cases) {
+        fs::remove(entry);
+        plant();
+        EXPECT_TRUE(entryWrittenWithin(std::chrono::seconds(10))) << name;
+        if (!fs::is_regular_file(fs::symlink_status(entry))) {
+            ADD_FAILURE() << name << " is left at the entry";
+            continue;
+        }
+        EXPECT_EQ(testsupport::execCommandOf(entry).back(), (fs::path(BG_TEST_TOOLS_DIR) / platform::kLoginStepTool).string()) << name;
+        EXPECT_EQ(testsupport::readFileText(entry).find("Hidden=true"), std::string::npos) << name;
+    }
+    EXPECT_EQ(testsupport::readFileText(outside), switchedOff);
 }
 
 } // namespace
