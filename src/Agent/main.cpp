@@ -28,6 +28,7 @@ bool startedFromAReplacedCopy(const char* startedAs)
 
 int main(int argc, char** argv)
 {
+    catchTerminationSignals(); // a stop that comes once the lock is held ends the agent cleanly
     const platform::FileLock instance = takeAgentInstanceLock();
     if (!instance.held() || startedFromAReplacedCopy(argv[0]))
         return 0;

@@ -27,19 +27,26 @@ void drainSignalPipe()
 
 } // namespace
 
-void quitOnTerminationSignal()
+void catchTerminationSignals()
 {
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        drainSignalPipe();
-        QCoreApplication::quit();
-    });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signalNumber : {SIGTERM, SIGHUP}) // a session stop, or its terminal or display gone
         ::sigaction(signalNumber, &action, nullptr);
+}
+
+void quitOnTerminationSignal()
+{
+    catchTerminationSignals();
+    if (signalPipe[0] < 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        drainSignalPipe();
+        QCoreApplication::quit();
+    });
 }

@@ -117,6 +117,7 @@ TEST_F(AgentProcessTest, OneAgentAtATimeAndTerminationEndsItCleanly)
     auto first = platform::ToolProcess::launch(agentExecutable, {}, platform::ToolProcess::Capture::Nothing);
     ASSERT_TRUE(first);
     ASSERT_TRUE(waitLong(agentLockIsTaken));
+    EXPECT_TRUE(catchesTermination(first->pid())) << "its handler is in place before it takes the lock";
 
     auto second = platform::ToolProcess::launch(agentExecutable, {}, platform::ToolProcess::Capture::Nothing);
     ASSERT_TRUE(second);
