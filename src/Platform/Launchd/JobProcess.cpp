@@ -39,14 +39,22 @@ const std::string* textEntry(const Dictionary& job, const char* key)
     return value ? value->asText() : nullptr;
 }
 
+// The most a user or group database entry is given room for: a group's member list may be long.
+constexpr std::size_t kLargestEntryBuffer = std::size_t{1} << 24;
+
 // A value of the user or group database's entry of that name (getpwnam_r, getgrnam_r).
+// The buffer grows while the entry does not fit in it (ERANGE).
 template <typename Entry, typename Lookup, typename Take>
 auto fromEntryNamed(const std::string& name, Lookup lookup, Take take) -> std::optional<decltype(take(Entry{}))>
 {
     std::vector<char> buffer(1 << 14);
     Entry entry {};
     Entry* found = nullptr;
-    if (lookup(name.c_str(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+    int error = 0;
+    while ((error = lookup(name.c_str(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < kLargestEntryBuffer)
+        buffer.resize(buffer.size() * 2);
+    if (error != 0 || !found)
         return std::nullopt;
     return take(entry);
 }

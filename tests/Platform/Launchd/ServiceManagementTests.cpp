@@ -10,6 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -367,6 +371,32 @@ TEST_F(ServiceManagement, AJobsCredentialsComeFromItsUserNameGroupNameAndInitGro
         EXPECT_EQ(error, (platform::Error{"CFErrorDomainLaunchd", EINVAL, said}));
     }
     EXPECT_TRUE(platform::SMCopyAllJobDictionaries(LaunchdDomain::User).empty());
+}
+
+// In a mount namespace of its own, /etc/group is a copy that adds a group whose member
+// list takes 64 KB: the job's GroupName names it.
+TEST_F(ServiceManagement, AGroupOfAMemberListLongerThanTheFirstBufferNamesItsGroup)
+{
+    const auto groupFile = testsupport::platformRootFolder() / "group";
+    std::string members;
+    for (int i = 0; members.size() < (64u << 10); ++i)
+        members += (i ? ",member" : "member") + std::to_string(i);
+    testsupport::plantFile(groupFile, "root:x:0:\nbg-crowded:x:4242:" + members + "\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(groupFile.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(77);
+        const auto credentials = platform::launchd::credentialsOfJob({{"GroupName", "bg-crowded"}});
+        const auto* taken = std::get_if<platform::launchd::JobCredentials>(&credentials);
+        ::_exit(taken && taken->gid == gid_t{4242} ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no mount namespace can be had here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST_F(ServiceManagement, DomainsAreSeparateAndListedByLabel)
