@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 using platform::dispatch::asyncMain;
@@ -37,11 +38,15 @@ bool moveToTrashChoice()
     return stored.value_or(true);
 }
 
+// The stored total is the user's to write: a sum past the integers stays at their end.
 void addToRemovedTotal(std::int64_t removed)
 {
     auto& defaults = standardDefaults();
     const auto total = defaults.integer(SettingsKey::totalDeceptiveAppsRemovedSoFar).value_or(0);
-    defaults.setInteger(SettingsKey::totalDeceptiveAppsRemovedSoFar, total + removed);
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(total, removed, &sum))
+        sum = removed < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    defaults.setInteger(SettingsKey::totalDeceptiveAppsRemovedSoFar, sum);
 }
 
 bool isOnDisk(const std::string& path)

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -95,6 +96,16 @@ protected:
     fs::path trash;
     NotificationLog log{cleanNotifications};
 };
+
+// The stored total is the user's to write: one near the largest integer stops there.
+TEST_F(CleanTest, ATotalNearTheLargestIntegerStopsThere)
+{
+    const auto largest = std::numeric_limits<std::int64_t>::max();
+    standardDefaults().setInteger(SettingsKey::totalDeceptiveAppsRemovedSoFar, largest - 1);
+    const auto gone = home / "Documents/gone.txt";
+    cleanToEnd({row(true, {testsupport::plantFile(home / "Documents/a.txt").string(), gone.string()})});
+    EXPECT_EQ(removedSoFar(), largest);
+}
 
 TEST_F(CleanTest, MovesTheSelectedItemsToTheTrashAndCounts)
 {

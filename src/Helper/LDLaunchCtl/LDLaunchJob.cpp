@@ -25,6 +25,12 @@ double numberOf(const Value& value)
     return value.asBoolean() ? (*value.asBoolean() ? 1.0 : 0.0) : value.numberAsDouble().value_or(0.0);
 }
 
+// A Boolean or a number as an integer; null for another kind or a number no integer holds.
+std::optional<std::int64_t> integerOf(const Value& value)
+{
+    return value.asBoolean() ? std::optional<std::int64_t>(*value.asBoolean()) : value.numberAsInteger();
+}
+
 bool isEmptyValue(const Value& value)
 {
     return value.isNull() || (value.asText() && value.asText()->empty()) ||
@@ -39,8 +45,10 @@ std::optional<Value> propertyValue(LDKeyKind kind, const Value& value)
     switch (kind) {
     case LDKeyKind::Bool:
         return isNumber(value) ? std::optional<Value>(numberOf(value) != 0.0) : std::nullopt;
-    case LDKeyKind::Integer:
-        return isNumber(value) ? std::optional<Value>(static_cast<long long>(numberOf(value))) : std::nullopt;
+    case LDKeyKind::Integer: {
+        const auto integer = integerOf(value);
+        return integer ? std::optional<Value>(*integer) : std::nullopt;
+    }
     case LDKeyKind::Text:
         return value.asText() ? std::optional<Value>(value) : std::nullopt;
     case LDKeyKind::Strings: // held as it stands; readers take the texts
@@ -128,9 +136,10 @@ bool LDLaunchJob::setValue(const std::string& key, const Value& value)
         return true;
     }
     if (key == "PID" || key == "LastExitStatus") {
-        if (!isNumber(value))
+        const auto integer = integerOf(value);
+        if (!integer)
             return false;
-        (key == "PID" ? pid_ : lastExitStatus_) = static_cast<std::int64_t>(numberOf(value));
+        (key == "PID" ? pid_ : lastExitStatus_) = *integer;
         return true;
     }
     const LDLaunchJobKey* entry = LDLaunchJobKeyNamed(key);

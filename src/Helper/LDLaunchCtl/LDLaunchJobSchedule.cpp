@@ -30,8 +30,8 @@ LDLaunchJobSchedule::LDLaunchJobSchedule(const platform::Dictionary& dictionary)
     for (const auto& [key, value] : dictionary)
         for (const auto& component : components)
             if (lowered(key) == lowered(component.key)) {
-                if (const auto number = value.numberAsDouble())
-                    this->*component.member = static_cast<std::int64_t>(*number);
+                if (const auto number = value.numberAsInteger())
+                    this->*component.member = *number;
             }
 }
 

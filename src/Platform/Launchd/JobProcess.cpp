@@ -26,6 +26,8 @@ bool isTrue(const Value* value)
 namespace {
 
 constexpr std::chrono::seconds kDefaultThrottleInterval{10};
+// The longest wait between starts: a time this far ahead is still a steady clock's.
+constexpr std::chrono::seconds kLongestThrottleInterval = std::chrono::hours(24 * 365 * 100);
 
 const Value* entry(const Dictionary& job, const char* key)
 {
@@ -229,7 +231,7 @@ std::chrono::seconds throttleInterval(const Dictionary& job)
 {
     const Value* interval = entry(job, "ThrottleInterval");
     if (interval && interval->asInteger() && *interval->asInteger() >= 0)
-        return std::chrono::seconds(*interval->asInteger());
+        return std::min(std::chrono::seconds(*interval->asInteger()), kLongestThrottleInterval);
     return kDefaultThrottleInterval;
 }
 

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
+#include <set>
 
 namespace platform {
 
@@ -47,6 +49,22 @@ Value valueFromItem(const SharedFileListItem& item)
 }
 
 // The identifier of the application bundle the URL names; empty for anything else.
+// One past the largest identifier in use; once that is the largest integer (the list
+// is a file the user can write), the smallest positive one not in use.
+std::int64_t newIdentifier(const std::vector<SharedFileListItem>& items)
+{
+    std::set<std::int64_t> used;
+    for (const auto& item : items)
+        used.insert(item.identifier);
+    const std::int64_t largest = used.empty() ? 0 : *used.rbegin();
+    if (largest < std::numeric_limits<std::int64_t>::max())
+        return std::max<std::int64_t>(1, largest + 1);
+    std::int64_t free = 1;
+    for (auto taken = used.lower_bound(free); taken != used.end() && *taken == free; ++taken)
+        ++free;
+    return free;
+}
+
 std::string bundleIdentifierAt(const std::string& url)
 {
     const auto parsed = FileURL::parse(url);
@@ -127,11 +145,8 @@ std::optional<SharedFileListItem> SharedFileList::insertURL(const std::string& u
     if (!lock.held())
         return std::nullopt; // unlocked, a change could write over another's
     auto items = read();
-    std::int64_t identifier = 1;
-    for (const auto& item : items)
-        identifier = std::max(identifier, item.identifier + 1);
     const std::string name = displayName(url);
-    SharedFileListItem item{identifier, name, url, describe(name, url), bundleIdentifierAt(url)};
+    SharedFileListItem item{newIdentifier(items), name, url, describe(name, url), bundleIdentifierAt(url)};
 
     auto position = items.begin();
     if (anchor) {

@@ -56,6 +56,11 @@ public:
     // A number of either kind as a double (NSNumber's doubleValue); null otherwise.
     std::optional<double> numberAsDouble() const;
 
+    // A number of either kind as an integer: an integer as it stands, a real toward
+    // zero. Null for another kind, and for a real that no integer holds (NaN, one
+    // out of range), which is refused rather than wrapped.
+    std::optional<std::int64_t> numberAsInteger() const;
+
     // Member of a dictionary value; null when this is no dictionary or has no such key.
     const Value* find(const std::string& key) const;
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 
 using platform::Array;
@@ -145,6 +146,42 @@ TEST(LDLaunchJob, ArchiveRestoresDictionaryAndNamesButNotMirroring)
     EXPECT_FALSE(restored.RunAtLoad());
     restored.setLabel("com.example.changed");
     EXPECT_EQ(restored.dictionary()->at("Label"), Value("com.example.archived"));
+}
+
+// A number from a plist that no integer holds is refused as a value of the wrong kind
+// is, by an integer key, PID and LastExitStatus and a schedule's fields alike.
+TEST(LDLaunchJob, NumbersNoIntegerHoldsAreRefusedAsWrongKindValues)
+{
+    constexpr auto largest = std::numeric_limits<std::int64_t>::max();
+    constexpr auto smallest = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        const char* name;
+        Value value;
+        std::optional<std::int64_t> held;
+    } cases[] = {
+        {"a real in range", Value(300.9), 300},
+        {"a negative real in range", Value(-2.5), -2},
+        {"the largest integer", Value(static_cast<long long>(largest)), largest},
+        {"the smallest real that is an integer", Value(-9223372036854775808.0), smallest},
+        {"2^63 as a real", Value(9223372036854775808.0), std::nullopt},
+        {"1e300", Value(1e300), std::nullopt},
+        {"-1e300", Value(-1e300), std::nullopt},
+        {"infinity", Value(std::numeric_limits<double>::infinity()), std::nullopt},
+        {"NaN", Value(std::numeric_limits<double>::quiet_NaN()), std::nullopt},
+    };
+    for (const auto& [name, value, held] : cases) {
+        LDLaunchJob job;
+        EXPECT_EQ(job.setValue("StartInterval", value), held.has_value()) << name;
+        EXPECT_EQ(job.dictionary() ? job.dictionary()->find("StartInterval")->second : Value(),
+                  held ? Value(static_cast<long long>(*held)) : Value()) << name;
+        for (const char* live : {"PID", "LastExitStatus"})
+            EXPECT_EQ(job.setValue(live, value), held.has_value()) << name << " " << live;
+        if (held) {
+            EXPECT_EQ(job.PID(), *held) << name;
+        }
+        const LDLaunchJobSchedule schedule(Dictionary{{"Minute", value}});
+        EXPECT_EQ(schedule.minute, held.value_or(LDLaunchJobSchedule::undefined)) << name;
+    }
 }
 
 TEST(LDLaunchJobSchedule, ReadsAndWritesTheLaunchdForm)

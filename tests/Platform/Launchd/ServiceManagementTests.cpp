@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -397,6 +398,19 @@ TEST_F(ServiceManagement, AGroupOfAMemberListLongerThanTheFirstBufferNamesItsGro
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
         GTEST_SKIP() << "no mount namespace can be had here";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// A throttle of more seconds than a steady clock's time can be ahead by stays a long
+// wait (the wait's end wrapped round would restart a failing job at once).
+TEST_F(ServiceManagement, AThrottleTooLongForTheClockIsALongWait)
+{
+    const auto inAYear = std::chrono::steady_clock::now() + std::chrono::hours(24 * 365);
+    for (const long long seconds : {10'000'000'000LL, std::numeric_limits<long long>::max()}) {
+        const Dictionary job{{"ThrottleInterval", seconds}};
+        for (const bool startFailed : {false, true})
+            EXPECT_GT(std::chrono::steady_clock::now() + platform::launchd::restartDelay(job, startFailed), inAYear)
+                << seconds;
+    }
 }
 
 TEST_F(ServiceManagement, DomainsAreSeparateAndListedByLabel)

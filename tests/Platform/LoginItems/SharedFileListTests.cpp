@@ -1,11 +1,13 @@
 #include "Platform/LoginItems/SharedFileList.h"
 
 #include "Platform/LoginItems/FileURL.h"
+#include "Platform/Values/PropertyList.h"
 #include "FilePermissionsObeyed.h"
 #include "TestRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace {
@@ -48,6 +50,23 @@ TEST_F(SharedFileListTest, InsertsAfterTheAnchorOrFirstAndKeepsItemsAcrossOpenin
     EXPECT_EQ(items[1], *a);
     EXPECT_EQ(a->name, "A.app");
     EXPECT_TRUE(a->description.ends_with(" file:///A.app/"));
+}
+
+// The list is the user's to write: an item holding the largest identifier leaves the
+// new one the smallest identifier free, not one wrapped past it.
+TEST_F(SharedFileListTest, AnItemOfTheLargestIdentifierLeavesTheNewOneTheSmallestFree)
+{
+    const auto largest = std::numeric_limits<std::int64_t>::max();
+    const auto listed = [](std::int64_t identifier) {
+        return platform::Value(platform::Dictionary{{"Identifier", static_cast<long long>(identifier)},
+                                                    {"Name", "A"}, {"URL", "file:///A.app/"}, {"Description", "A"}});
+    };
+    ASSERT_TRUE(platform::writePropertyListFile(
+        SharedFileList::sessionLoginItemsPath(), platform::Value(platform::Array{listed(largest), listed(1), listed(2), listed(4)})));
+    const auto inserted = list->insertURL("file:///B.app/", std::nullopt);
+    ASSERT_TRUE(inserted);
+    EXPECT_EQ(inserted->identifier, 3);
+    EXPECT_EQ(list->snapshot().size(), 5u);
 }
 
 TEST_F(SharedFileListTest, RemovesTheGivenItemEvenWhenAnotherHasTheSameURL)
