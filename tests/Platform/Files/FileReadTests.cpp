@@ -69,6 +69,25 @@ TEST_F(FileReadTest, RegularFilesAndLinksToThemAreReadUpToTheLimit)
     EXPECT_THAT(platform::readTextFile("/proc/self/status").value_or(""), HasSubstr("Umask:"));
 }
 
+// An entry read as itself: a link, even to a regular file the other readers follow it
+// to, is refused with its line, as is every hostile entry that is no regular file.
+TEST_F(FileReadTest, AnEntryReadAsItselfRefusesEveryLink)
+{
+    testsupport::plantFile(folder / "ten.txt", "0123456789");
+    const fs::path link = folder / "link.txt";
+    fs::create_symlink(folder / "ten.txt", link);
+    EXPECT_EQ(platform::readEntryText((folder / "ten.txt").string()), "0123456789");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(platform::readEntryText(link.string()));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Unreadable file skipped: \"" + link.string() + "\" is not a regular file\n");
+    const testsupport::HostileEntries hostile(folder, "hostile");
+    for (const auto& [path, refusal] : hostile.entries())
+        if (refusal == "is not a regular file") {
+            EXPECT_FALSE(platform::readEntryText(path.string())) << path;
+        }
+}
+
 TEST_F(FileReadTest, AMissingFileIsRefusedSilently)
 {
     std::vector<std::uint8_t> bytes;
