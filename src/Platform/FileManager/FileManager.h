@@ -35,7 +35,10 @@ public:
     // under its own name, or a new unique one when that is taken; nothing in the
     // Trash is ever replaced. `resultingPath` (when given) receives where it went.
     // The move is moveIntoTrash()'s with this process's user as the Trash's owner;
-    // an item on another file system is copied, then removed as removeForGood() does.
+    // an item on another file system is copied as copyTree() copies, links as links,
+    // owners, modes and times kept, once the Trash's disk is found to have room for
+    // its blocks (else it stays, "not enough space in the Trash's disk"), then
+    // removed as removeForGood() does.
     [[nodiscard]] bool trashItem(const std::string& path, std::string* resultingPath, FileError* error) const;
 };
 

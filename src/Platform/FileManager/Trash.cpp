@@ -1,16 +1,22 @@
 #include "Platform/FileManager/FileManager.h"
 
 #include "Platform/Files/FolderDescriptors.h"
+#include "Platform/Files/TreeCopy.h"
+#include "Platform/Files/TreeFootprint.h"
 #include "Platform/Files/TreeRemoval.h"
 #include "Platform/Root/PathText.h"
 
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -24,69 +30,87 @@ std::error_code lastError()
     return {errno, std::generic_category()};
 }
 
-// Copies one entry, not what it holds: a folder made with the same attributes, a
-// FIFO made anew, a file or a link copied; a socket or a device node, which holds
-// no data, is left out (the removal of the item takes it).
-std::error_code copyEntry(const fs::path& from, const fs::path& to, const fs::file_status& status)
+class TrashCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "Trash"; }
+    std::string message(int) const override { return "not enough space in the Trash's disk"; }
+};
+
+std::error_code notEnoughSpace()
 {
-    std::error_code code;
-    switch (status.type()) {
-    case fs::file_type::directory:
-        fs::create_directory(to, from, code);
-        break;
-    case fs::file_type::fifo:
-        if (::mkfifo(to.c_str(), static_cast<mode_t>(status.permissions() & fs::perms::all)) != 0)
-            code = lastError();
-        break;
-    case fs::file_type::socket:
-    case fs::file_type::block:
-    case fs::file_type::character:
-        break;
-    default:
-        fs::copy(from, to, fs::copy_options::copy_symlinks, code);
-    }
-    return code;
+    static const TrashCategory category;
+    return {1, category};
 }
 
-// Copies the item and, for a folder, everything in it; links copied as links.
-std::error_code copyItem(const fs::path& from, const fs::path& to)
+// The Trash folder, reached as openFolder() reaches it, when `owner` owns it.
+Descriptor openTrash(const std::string& trash, uid_t owner, std::error_code& error)
 {
-    std::error_code code;
-    const fs::file_status status = fs::symlink_status(from, code);
-    if (code || (code = copyEntry(from, to, status)) || status.type() != fs::file_type::directory)
-        return code;
-    for (fs::recursive_directory_iterator entry(from, code), end; !code && entry != end; entry.increment(code)) {
-        const fs::file_status entryStatus = entry->symlink_status(code);
-        if (code || (code = copyEntry(entry->path(), to / entry->path().lexically_relative(from), entryStatus)))
-            break;
-    }
-    return code;
+    Descriptor folder = openFolder(pathComponents(trash), error);
+    struct stat info {};
+    if (!folder)
+        error = error ? error : std::make_error_code(std::errc::invalid_argument);
+    else if (::fstat(folder.get(), &info) != 0)
+        error = lastError();
+    else if (info.st_uid != owner)
+        error = std::make_error_code(std::errc::operation_not_permitted);
+    else
+        return folder;
+    return Descriptor();
 }
 
-// Copies the item into the Trash under a free name, then removes it on descriptors:
-// for an item on another file system than the Trash, where no rename can take it.
-// Only with the user's own rights: the copy reads through the item's path.
+// None when the Trash's disk has room for a copy of the item (its allocated
+// blocks and its entries); `footprint` receives what the item takes.
+std::error_code roomForCopy(const ItemPlace& place, int trash, TreeFootprint& footprint)
+{
+    if (const auto error = measureTree(place.folder.get(), place.name, TreeCopyRules().maximumDepth, footprint))
+        return error;
+    struct statvfs disk {};
+    if (::fstatvfs(trash, &disk) != 0)
+        return lastError();
+    const std::uint64_t blockSize = std::max<std::uint64_t>(disk.f_frsize, 1);
+    const bool blocksLeft = (footprint.bytes + blockSize - 1) / blockSize <= disk.f_bavail;
+    const bool entriesLeft = disk.f_files == 0 || footprint.entries <= disk.f_favail;
+    return blocksLeft && entriesLeft ? std::error_code() : notEnoughSpace();
+}
+
+// The first name the item can take in the Trash; none when every one is taken.
+std::optional<std::string> freeTrashName(int trash, const std::string& name)
+{
+    for (int attempt = 1; attempt < kTrashNameAttempts; ++attempt) {
+        std::string candidate = trashItemName(name, attempt);
+        struct stat info {};
+        if (::fstatat(trash, candidate.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// Copies the item into the Trash under a free name, as `cp -a` copies (see copyTree()),
+// then removes it on descriptors: for an item on another file system than the Trash,
+// where no rename can take it. Only with the user's own rights. The copy takes at
+// most twice the entries the item held before it, so a writer filling the item
+// meanwhile cannot keep it going.
 std::error_code moveAcrossFileSystems(const std::string& item, const std::string& trash, std::string* trashedName)
 {
-    const std::string name = fs::path(item).filename().string();
-    for (int attempt = 1; attempt < kTrashNameAttempts; ++attempt) {
-        const fs::path destination = fs::path(trash) / trashItemName(name, attempt);
-        std::error_code code;
-        if (fs::exists(fs::symlink_status(destination, code)))
-            continue;
-        if ((code = copyItem(item, destination))) {
-            std::error_code ignored;
-            fs::remove_all(destination, ignored);
-            return code;
-        }
-        // The copy stays whatever the removal leaves: what it removed lives on only there.
-        if ((code = removeForGood(item)))
-            return code;
-        if (trashedName)
-            *trashedName = destination.filename().string();
-        return {};
-    }
-    return std::make_error_code(std::errc::file_exists);
+    std::error_code error;
+    const ItemPlace place = openItemPlace(item, error);
+    const Descriptor trashFolder = place.folder ? openTrash(trash, ::geteuid(), error) : Descriptor();
+    TreeFootprint footprint;
+    if (!trashFolder || (error = roomForCopy(place, trashFolder.get(), footprint)))
+        return error;
+    const auto name = freeTrashName(trashFolder.get(), place.name);
+    if (!name)
+        return std::make_error_code(std::errc::file_exists);
+    TreeCopyRules rules;
+    rules.maximumMembers = 2 * footprint.entries + 1000;
+    if (const auto failure = copyTree(place.folder.get(), place.name, trashFolder.get(), *name, rules))
+        return failure->error;
+    // The copy stays whatever the removal leaves: what it removed lives on only there.
+    if ((error = removeForGood(item)))
+        return error;
+    if (trashedName)
+        *trashedName = *name;
+    return {};
 }
 
 } // namespace
@@ -106,14 +130,9 @@ std::error_code moveIntoTrash(const std::string& item, const std::string& trash,
     const ItemPlace place = openItemPlace(item, error);
     if (!place.folder)
         return error;
-    const Descriptor trashFolder = openFolder(pathComponents(trash), error);
+    const Descriptor trashFolder = openTrash(trash, owner, error);
     if (!trashFolder)
-        return error ? error : std::make_error_code(std::errc::invalid_argument);
-    struct stat info {};
-    if (::fstat(trashFolder.get(), &info) != 0)
-        return lastError();
-    if (info.st_uid != owner)
-        return std::make_error_code(std::errc::operation_not_permitted);
+        return error;
     for (int attempt = 1; attempt < kTrashNameAttempts; ++attempt) {
         const std::string candidate = trashItemName(place.name, attempt);
         if (::renameat2(place.folder.get(), place.name.c_str(), trashFolder.get(), candidate.c_str(),
@@ -135,10 +154,11 @@ bool FileManager::trashItem(const std::string& path, std::string* resultingPath,
     fs::create_directories(trash, code);
     std::string trashedName;
     const std::string item = itemInResolvedFolder(path);
+    const std::string trashFolder = itemInResolvedFolder(trash);
     if (!code)
-        code = moveIntoTrash(item, itemInResolvedFolder(trash), ::geteuid(), &trashedName);
+        code = moveIntoTrash(item, trashFolder, ::geteuid(), &trashedName);
     if (code == std::errc::cross_device_link)
-        code = moveAcrossFileSystems(item, trash, &trashedName);
+        code = moveAcrossFileSystems(item, trashFolder, &trashedName);
     if (code) {
         if (error)
             *error = {"\"" + path + "\" could not be moved to the Trash: " + code.message(), code.message()};

@@ -4,6 +4,7 @@
 #include "Platform/Files/FileRead.h"
 #include "Platform/Files/FolderDescriptors.h"
 #include "Platform/Files/FolderEntries.h"
+#include "Platform/Files/TreeCopy.h"
 #include "Platform/Files/TreeRemoval.h"
 #include "Platform/Sparkle/Appcast.h"
 #include "Platform/Sparkle/ReleaseBundle.h"
@@ -13,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +28,6 @@ namespace {
 constexpr int maximumDepth = 64;
 // The largest Info.plist read of the installed application.
 constexpr std::size_t maximumInfoSize = 1 << 20;
-constexpr mode_t keptModeBits = 0755; // never setuid, setgid or writable by others
 // The most stages of killed installs removed before a new one is made.
 constexpr std::size_t maximumStaleStages = 16;
 
@@ -42,104 +41,27 @@ Descriptor openEntry(int folder, const std::string& name, int flags)
     return Descriptor(::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// A folder of the release, or the stage, that the copy walks.
-struct CopyWalk {
-    uid_t owner;
-    std::uint64_t bytesLeft;
-    std::uint64_t membersLeft;
-};
-
-std::optional<std::string> copyFolder(int from, int to, int depth, CopyWalk& walk);
-
-std::optional<std::string> writeAll(int fd, const char* data, std::size_t size)
+// Why the release's copy failed, said of an update.
+std::string copyProblem(const TreeCopyFailure& failure)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return lastErrorText();
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return std::nullopt;
-}
-
-// Copies the regular file `name` (looked at as `seen`), checking that what is opened
-// is what was looked at.
-std::optional<std::string> copyFile(int from, int to, const std::string& name, const struct stat& seen, CopyWalk& walk)
-{
-    const Descriptor source = openEntry(from, name, O_RDONLY | O_NONBLOCK);
-    struct stat opened {};
-    if (!source || ::fstat(source.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != seen.st_ino ||
-        opened.st_dev != seen.st_dev)
-        return "\u201c" + name + "\u201d changed while it was copied";
-    const Descriptor target = openEntry(to, name, O_WRONLY | O_CREAT | O_EXCL);
-    if (!target || ::fchmod(target.get(), opened.st_mode & keptModeBits) != 0)
-        return "\u201c" + name + "\u201d could not be written: " + lastErrorText();
-    std::array<char, 1 << 16> buffer{};
-    for (ssize_t count; (count = ::read(source.get(), buffer.data(), buffer.size())) != 0;) {
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return "\u201c" + name + "\u201d could not be read: " + lastErrorText();
-        if (static_cast<std::uint64_t>(count) > walk.bytesLeft)
-            return "it holds more bytes than an update may";
-        walk.bytesLeft -= static_cast<std::uint64_t>(count);
-        if (const auto problem = writeAll(target.get(), buffer.data(), static_cast<std::size_t>(count)))
-            return "\u201c" + name + "\u201d could not be written: " + *problem;
-    }
-    return std::nullopt;
-}
-
-// Copies the folder `name` of `from` into a new folder of that name in `to`.
-std::optional<std::string> copySubfolder(int from, int to, const std::string& name, const struct stat& seen,
-                                         int depth, CopyWalk& walk)
-{
-    const Descriptor source = openEntry(from, name, O_PATH | O_DIRECTORY);
-    struct stat opened {};
-    if (!source || ::fstat(source.get(), &opened) != 0 || opened.st_ino != seen.st_ino || opened.st_dev != seen.st_dev)
-        return "\u201c" + name + "\u201d changed while it was copied";
-    if (::mkdirat(to, name.c_str(), 0700) != 0)
-        return "\u201c" + name + "\u201d could not be made: " + lastErrorText();
-    const Descriptor target = openEntry(to, name, O_PATH | O_DIRECTORY);
-    if (!target)
-        return "\u201c" + name + "\u201d could not be opened: " + lastErrorText();
-    if (auto problem = copyFolder(source.get(), target.get(), depth + 1, walk))
-        return problem;
-    if (::fchmodat(to, name.c_str(), seen.st_mode & keptModeBits, 0) != 0)
-        return "\u201c" + name + "\u201d could not be made: " + lastErrorText();
-    return std::nullopt;
-}
-
-std::optional<std::string> copyEntry(int from, int to, const std::string& name, int depth, CopyWalk& walk)
-{
-    if (walk.membersLeft == 0)
+    const std::string entry = failure.entry == "." ? "the release" : "\u201c" + failure.entry + "\u201d";
+    if (failure.error.category() != treeCopyCategory())
+        return entry + " could not be copied: " + failure.error.message();
+    switch (static_cast<TreeCopyError>(failure.error.value())) {
+    case TreeCopyError::notOwned:
+        return entry + " does not belong to the user who downloaded it";
+    case TreeCopyError::tooManyBytes:
+        return "it holds more bytes than an update may";
+    case TreeCopyError::tooManyMembers:
         return "it holds more members than an update may";
-    --walk.membersLeft;
-    struct stat seen {};
-    if (::fstatat(from, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
-        return "\u201c" + name + "\u201d could not be looked at: " + lastErrorText();
-    if (seen.st_uid != walk.owner)
-        return "\u201c" + name + "\u201d does not belong to the user who downloaded it";
-    if (S_ISDIR(seen.st_mode))
-        return copySubfolder(from, to, name, seen, depth, walk);
-    if (S_ISREG(seen.st_mode))
-        return copyFile(from, to, name, seen, walk);
-    return "\u201c" + name + "\u201d is a link or no file or folder";
-}
-
-std::optional<std::string> copyFolder(int from, int to, int depth, CopyWalk& walk)
-{
-    if (depth > maximumDepth)
+    case TreeCopyError::tooDeep:
         return "its folders nest deeper than " + std::to_string(maximumDepth);
-    auto entries = FolderEntries::open(openEntry(from, ".", O_RDONLY | O_DIRECTORY));
-    if (!entries)
-        return "a folder of it could not be read: " + lastErrorText();
-    while (const auto entry = entries->next())
-        if (auto problem = copyEntry(from, to, std::string(entry->name), depth, walk))
-            return problem;
-    return std::nullopt;
+    case TreeCopyError::otherFileSystem:
+        return entry + " lies on another file system";
+    case TreeCopyError::notFileOrFolder:
+        break;
+    }
+    return entry + " is a link or no file or folder";
 }
 
 // The installed application's Contents/Info.plist, read on descriptors; empty when
@@ -213,22 +135,19 @@ std::optional<std::string> stagedCopyProblem(int stage, const Dictionary& instal
     return std::nullopt;
 }
 
-// Copies the release into the stage as "new.app".
+// Copies the release into the stage as "new.app": only its files and folders, each
+// the user's, none writable by others or setuid.
 std::optional<std::string> copyRelease(int stage, int release, uid_t owner, const ReleaseLimits& limits)
 {
-    struct stat seen {};
-    if (::fstat(release, &seen) != 0 || seen.st_uid != owner)
-        return "the release does not belong to the user who downloaded it";
-    CopyWalk walk{owner, limits.bytes, limits.members};
-    if (::mkdirat(stage, "new.app", 0700) != 0)
-        return "the release could not be copied: " + lastErrorText();
-    const Descriptor copy = openEntry(stage, "new.app", O_PATH | O_DIRECTORY);
-    if (!copy)
-        return "the release could not be copied: " + lastErrorText();
-    if (auto problem = copyFolder(release, copy.get(), 0, walk))
-        return problem;
-    if (::fchmodat(stage, "new.app", seen.st_mode & keptModeBits, 0) != 0)
-        return "the release could not be copied: " + lastErrorText();
+    const TreeCopyRules rules{.filesAndFoldersOnly = true,
+                              .keepsOwnersAndTimes = false,
+                              .keptModeBits = 0755,
+                              .owner = owner,
+                              .maximumBytes = limits.bytes,
+                              .maximumMembers = limits.members,
+                              .maximumDepth = maximumDepth};
+    if (const auto failure = copyTree(release, ".", stage, "new.app", rules))
+        return copyProblem(*failure);
     return std::nullopt;
 }
 

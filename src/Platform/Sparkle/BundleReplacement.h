@@ -41,10 +41,10 @@ public:
     // on descriptors); empty when there is none.
     std::string installedText(const char* key) const;
 
-    // Copies the release folder open as `release` into the stage entry by entry (a
-    // link, an entry that is no folder or regular file, one that does not belong to
-    // `owner`, or one that changes while it is copied fails the copy), within
-    // `limits`; the copy must be a sound bundle of the installed application's
+    // Copies the release folder open as `release` into the stage entry by entry, each
+    // judged by what was opened, as copyTree() judges it (a link, an entry that is no
+    // folder or regular file, or one that does not belong to `owner` fails the copy),
+    // within `limits`; the copy must be a sound bundle of the installed application's
     // identifier and of a newer version; one exchange of names then puts it in place
     // (the old bundle goes with the stage). Why it was not installed, or none when it
     // was; the installed bundle is as it was unless it was installed.
