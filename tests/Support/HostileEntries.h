@@ -2,15 +2,13 @@
 
 #include "BinaryPlists.h"
 #include "DeceptiveXmlPlists.h"
+#include "SpecialFiles.h"
 #include "Platform/Values/PropertyList.h"
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,18 +66,11 @@ public:
     const std::vector<Entry>& entries() const { return entries_; }
 
 private:
-    // Bound through a handle of the folder: a root's paths may be too long for sun_path.
     void listen(const std::filesystem::path& folder, const std::string& name)
     {
-        const int handle = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const std::string reachable = "/proc/self/fd/" + std::to_string(handle) + "/" + name;
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, reachable.c_str(), sizeof(address.sun_path) - 1);
-        socket_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        (void)::bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
-        (void)::listen(socket_, 1);
-        ::close(handle);
+        socket_ = bindSocketAt(folder / name);
+        if (socket_ >= 0)
+            (void)::listen(socket_, 1);
     }
 
     static void write(const std::filesystem::path& path, const Bytes& bytes)

@@ -1,19 +1,22 @@
 #include "Platform/FileManager/FileManager.h"
 
+#include "EntrySwapper.h"
 #include "Platform/Root/PlatformRoot.h"
+#include "SpecialFiles.h"
 #include "TestRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 
@@ -170,18 +173,57 @@ TEST_F(TrashTest, ATrashThatIsALinkOrNoFolderTakesNothing)
 
 namespace {
 
-// A bound socket named `name` in `folder` (the child's working folder from then
-// on: a socket's address holds a short path), left in place once it is closed.
-bool bindSocket(const fs::path& folder, const std::string& name)
+struct Tmpfs {
+    fs::path at;
+    std::string options;
+};
+
+// What `work` found wrong, run in a child process of its own mount namespace with
+// a tmpfs at each of `mounts`; `skipped` where no namespace can be had. A child
+// still running after a minute is killed, and that is said.
+struct ChildReport {
+    bool skipped = false;
+    std::string wrong;
+};
+ChildReport inMountNamespace(const std::vector<Tmpfs>& mounts, const std::function<std::string()>& work)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    name.copy(address.sun_path, sizeof(address.sun_path) - 1);
-    const bool bound = fd >= 0 && ::chdir(folder.c_str()) == 0 &&
-                       ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return bound;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return {false, "no pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(77);
+        for (const Tmpfs& each : mounts)
+            if (::mount("bgx-test", each.at.c_str(), "tmpfs", 0, each.options.c_str()) != 0)
+                ::_exit(77);
+        const std::string wrong = work();
+        ::_exit(::write(report[1], wrong.data(), wrong.size()) == static_cast<ssize_t>(wrong.size()) ? 0 : 1);
+    }
+    ::close(report[1]);
+    ChildReport result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    char buffer[512];
+    for (pollfd waiting{report[0], POLLIN, 0};;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ::poll(&waiting, 1, static_cast<int>(left.count())) == 0) {
+            ::kill(child, SIGKILL);
+            result.wrong += "it did not end within a minute";
+            break;
+        }
+        const ssize_t got = ::read(report[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        result.wrong.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    result.skipped = WIFEXITED(status) && WEXITSTATUS(status) == 77;
+    if (!result.skipped && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        result.wrong += " (status " + std::to_string(status) + ")";
+    return result;
 }
 
 // Plants Qlorvex.app in ~/Downloads, with a file, a link, a FIFO and a bound
@@ -193,7 +235,7 @@ std::string moveABundleOfSpecialFilesAcross(const fs::path& trash)
     fs::create_directories(bundle / "Contents/Resources");
     fs::create_directory_symlink("Resources", bundle / "Contents/Linked");
     if (::mkfifo((bundle / "Contents/Resources/pipe").c_str(), 0640) != 0 ||
-        !bindSocket(bundle / "Contents/Resources", "socket"))
+        ::close(testsupport::bindSocketAt(bundle / "Contents/Resources/socket")) != 0)
         return "the special files could not be made";
     FileError error;
     if (!FileManager::defaultManager().trashItem(bundle.string(), nullptr, &error))
@@ -211,6 +253,20 @@ std::string moveABundleOfSpecialFilesAcross(const fs::path& trash)
     return {};
 }
 
+// What is wrong with the sparse file `name` of the item in the Trash, of `size`
+// bytes with "data" at each of `offsets`; empty when nothing is.
+std::string sparseCopyProblem(const fs::path& copy, off_t size, const std::vector<off_t>& offsets)
+{
+    if (fs::file_size(copy) != static_cast<std::uintmax_t>(size))
+        return copy.filename().string() + " changed its size";
+    if (testsupport::allocatedBytes(copy) >= 1 << 20)
+        return copy.filename().string() + " takes " + std::to_string(testsupport::allocatedBytes(copy)) + " bytes";
+    for (const off_t offset : offsets)
+        if (testsupport::bytesAt(copy, offset, 4) != "data")
+            return copy.filename().string() + " lost its data at " + std::to_string(offset);
+    return {};
+}
+
 } // namespace
 
 // ~/Downloads on a file system of its own (a tmpfs in a mount namespace of a child
@@ -219,32 +275,92 @@ std::string moveABundleOfSpecialFilesAcross(const fs::path& trash)
 TEST_F(TrashTest, ABundleOfSpecialFilesIsMovedAcrossFileSystems)
 {
     const fs::path downloads = testsupport::homeFolder() / "Downloads";
-    fs::create_directories(downloads);
     fs::create_directories(trash());
-    int report[2];
-    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(report[0]);
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("bgx-test", downloads.c_str(), "tmpfs", 0, nullptr) != 0)
-            ::_exit(77);
-        const std::string wrong = moveABundleOfSpecialFilesAcross(trash());
-        const bool written = ::write(report[1], wrong.data(), wrong.size()) == static_cast<ssize_t>(wrong.size());
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(report[1]);
-    std::string wrong;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
-        wrong.append(buffer, static_cast<std::size_t>(got));
-    ::close(report[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+    const auto report = inMountNamespace({{downloads, ""}}, [&] { return moveABundleOfSpecialFilesAcross(trash()); });
+    if (report.skipped)
         GTEST_SKIP() << "no mount namespace can be had here";
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(report.wrong, "");
     EXPECT_FALSE(fs::exists(fs::symlink_status(downloads / "Qlorvex.app"))) << "nothing was left under the mount";
+}
+
+// Sparse files on another file system arrive in the Trash sparse: 300 MB and 1 TB
+// holding a few blocks take a few blocks there, their data where it was.
+TEST_F(TrashTest, SparseFilesArriveInTheTrashSparse)
+{
+    const fs::path downloads = testsupport::homeFolder() / "Downloads";
+    fs::create_directories(trash());
+    const off_t terabyte = off_t{1} << 40;
+    const std::vector<off_t> offsets[] = {{0, 100 << 20, (300 << 20) - 4}, {0, terabyte / 2, terabyte - 4}};
+    const auto report = inMountNamespace({{downloads, ""}}, [&] {
+        const fs::path item = downloads / "Installer.app/Contents/Resources";
+        testsupport::plantSparseFile(item / "300MB.img", 300 << 20, offsets[0], "data");
+        testsupport::plantSparseFile(item / "1TB.img", terabyte, offsets[1], "data");
+        FileError error;
+        if (!FileManager::defaultManager().trashItem((downloads / "Installer.app").string(), nullptr, &error))
+            return error.description;
+        const fs::path moved = trash() / "Installer.app/Contents/Resources";
+        return sparseCopyProblem(moved / "300MB.img", 300 << 20, offsets[0]) +
+               sparseCopyProblem(moved / "1TB.img", terabyte, offsets[1]);
+    });
+    if (report.skipped)
+        GTEST_SKIP() << "no mount namespace can be had here";
+    EXPECT_EQ(report.wrong, "");
+}
+
+// A process of the user's exchanging a file of the item, or the item itself, with a
+// FIFO in a tight loop never holds the move up: each of twenty moves ends.
+TEST_F(TrashTest, AMoveRacedByAFileAndFifoSwapperEnds)
+{
+    const fs::path downloads = testsupport::homeFolder() / "Downloads";
+    fs::create_directories(trash());
+    const auto report = inMountNamespace({{downloads, ""}}, [&] {
+        const struct {
+            fs::path item, file, fifo;
+        } cases[] = {
+            {downloads / "Qlorvex.app", downloads / "Qlorvex.app/Contents/payload", downloads / "Qlorvex.app/Contents/pipe"},
+            {downloads / "Setup.dmg", downloads / "Setup.dmg", downloads / ".pipe"},
+        };
+        std::string wrong;
+        for (const auto& each : cases) {
+            for (int round = 0; round < 20; ++round) {
+                fs::remove_all(each.item);
+                fs::remove(each.fifo);
+                testsupport::plantFile(each.file, "payload");
+                ::mkfifo(each.fifo.c_str(), 0644);
+                const testsupport::EntrySwapper swapper(each.file, each.fifo);
+                (void)FileManager::defaultManager().trashItem(each.item.string(), nullptr, nullptr);
+                if (!swapper.isRunning())
+                    wrong += "the swapper stopped before the move ended; ";
+            }
+        }
+        return wrong;
+    });
+    if (report.skipped)
+        GTEST_SKIP() << "no mount namespace can be had here";
+    EXPECT_EQ(report.wrong, "");
+}
+
+// A Trash on a disk too small for the item's blocks takes nothing: the item stays
+// whole and the reason says so. A sparse item whose blocks fit goes.
+TEST_F(TrashTest, ATrashDiskWithoutRoomForTheItemsBlocksKeepsTheItem)
+{
+    const fs::path downloads = testsupport::homeFolder() / "Downloads";
+    fs::create_directories(trash());
+    const auto report = inMountNamespace({{trash(), "size=1m"}}, [&] {
+        testsupport::plantFile(downloads / "Dense.dmg", std::string(4 << 20, 'd'));
+        testsupport::plantSparseFile(downloads / "Sparse.dmg", off_t{1} << 40, {0}, "data");
+        FileError error;
+        if (FileManager::defaultManager().trashItem((downloads / "Dense.dmg").string(), nullptr, &error))
+            return std::string("the dense file was moved");
+        if (error.reason != "not enough space in the Trash's disk")
+            return "the reason is " + error.reason;
+        if (fs::file_size(downloads / "Dense.dmg") != 4 << 20 || !fs::is_empty(trash()))
+            return std::string("the dense file was not kept whole, or the Trash holds something");
+        if (!FileManager::defaultManager().trashItem((downloads / "Sparse.dmg").string(), nullptr, &error))
+            return error.description;
+        return sparseCopyProblem(trash() / "Sparse.dmg", off_t{1} << 40, {0});
+    });
+    if (report.skipped)
+        GTEST_SKIP() << "no mount namespace can be had here";
+    EXPECT_EQ(report.wrong, "");
 }
