@@ -70,7 +70,7 @@ public:
             return std::nullopt;
         if (!container) { // data, ASCII text, UTF-16 text: the bytes stored
             const std::uint64_t stored = *count > bytes_.size() ? bytes_.size() + 1 : *count * (kind == 0x6 ? 2 : 1);
-            if (stored > bytes_.size() - first || (kind != 0x4 && holdsNul(first, stored, kind == 0x6 ? 2 : 1)))
+            if (stored > bytes_.size() - first || (kind == 0x5 && holdsNul(first, stored)) || (kind == 0x6 && !isReadableUtf16(first, stored)))
                 return std::nullopt;
             return PlistObject{0, 0, stored};
         }
@@ -103,13 +103,26 @@ private:
         return value;
     }
 
-    // Whether the `size` bytes at `at`, read as units of `unitSize` bytes, hold a zero unit.
-    bool holdsNul(std::uint64_t at, std::uint64_t size, std::size_t unitSize) const
+    // Whether the `size` bytes at `at` hold a zero byte.
+    bool holdsNul(std::uint64_t at, std::uint64_t size) const
     {
-        for (std::uint64_t unit = at; unit < at + size; unit += unitSize)
-            if (std::all_of(bytes_.begin() + unit, bytes_.begin() + unit + unitSize, [](auto b) { return b == 0; }))
-                return true;
-        return false;
+        return std::find(bytes_.begin() + at, bytes_.begin() + at + size, 0) != bytes_.begin() + at + size;
+    }
+
+    // Whether the `size` bytes at `at` are big-endian UTF-16 that the parser reads as
+    // it stands: no zero unit, every surrogate paired (it drops an unpaired one).
+    bool isReadableUtf16(std::uint64_t at, std::uint64_t size) const
+    {
+        bool highSurrogateOpen = false;
+        for (std::uint64_t unit = at; unit < at + size; unit += 2) {
+            const std::uint16_t value = static_cast<std::uint16_t>(bytes_[unit] << 8 | bytes_[unit + 1]);
+            const bool high = value >= 0xD800 && value <= 0xDBFF;
+            const bool low = value >= 0xDC00 && value <= 0xDFFF;
+            if (value == 0 || low != highSurrogateOpen)
+                return false;
+            highSurrogateOpen = high;
+        }
+        return !highSurrogateOpen;
     }
 
     // A container's element count and where its references start: the marker's low

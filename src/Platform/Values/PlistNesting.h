@@ -30,9 +30,10 @@ struct PlistFitting {
 // building the list, in time linear in its size and in memory bounded by `bounds`
 // (the parser and the release of its tree recurse once per level, and copy a binary
 // list's value anew for every reference to it). A binary list is read from its
-// object table, each object's totals worked out once: a table that cannot be read
-// a container that holds itself, or a text holding U+0000 (which the parser's text
-// readers cannot hold) is Unreadable, and one that claims more objects
+// object table, each object's totals worked out once: a table that cannot be read,
+// a container that holds itself, a text holding U+0000 (which the parser's text
+// readers cannot hold) or an unpaired surrogate (which the parser drops) is
+// Unreadable, and one that claims more objects
 // than `bounds.values` is refused before any of them is read. An XML list (as is
 // any list that is not binary) holds no references: its values are its elements,
 // its levels those of its elements, and its text and data no more than its bytes;

@@ -3,6 +3,7 @@
 #include "Platform/Files/AtomicFile.h"
 #include "Platform/Files/FileRead.h"
 #include "Platform/Values/PlistNesting.h"
+#include "Platform/Values/Utf8.h"
 
 #include <plist/plist.h>
 
@@ -41,6 +42,14 @@ plist_t nodeFromDate(const Date& date)
     const auto sec = floor<seconds>(sinceReference);
     return plist_new_date(static_cast<int32_t>(sec.count()),
                           static_cast<int32_t>((sinceReference - sec).count()));
+}
+
+// What a list's text or key may hold: UTF-8 without U+0000. A list holding anything
+// else is refused when read, and a value holding it is not written, since the
+// binary form cannot hold it and would be written as a list that no longer reads.
+bool isListText(std::string_view text)
+{
+    return text.find('\0') == std::string_view::npos && isUtf8(text);
 }
 
 std::string takeText(char* text)
@@ -88,7 +97,7 @@ std::optional<Value> dictionaryFromNode(plist_t node, std::size_t depth)
             break;
         }
         const std::string name = takeText(key);
-        auto value = valueFromNode(item, depth + 1);
+        auto value = isListText(name) ? valueFromNode(item, depth + 1) : std::nullopt;
         if (!value) {
             std::free(iter);
             return std::nullopt;
@@ -130,7 +139,7 @@ std::optional<Value> valueFromNode(plist_t node, std::size_t depth)
         uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
         const std::string_view view = text ? std::string_view(text, length) : std::string_view();
-        if (view.find('\0') != std::string_view::npos)
+        if (!isListText(view))
             return std::nullopt;
         return Value(std::string(view));
     }
@@ -171,7 +180,7 @@ Node nodeFromDictionary(const Dictionary& dictionary)
 {
     Node node(plist_new_dict());
     for (const auto& [key, item] : dictionary) {
-        Node child = nodeFromValue(item);
+        Node child = isListText(key) ? nodeFromValue(item) : nullptr;
         if (!child)
             return nullptr;
         plist_dict_set_item(node.get(), key.c_str(), child.release());
@@ -192,7 +201,7 @@ Node nodeFromValue(const Value& value)
     case Value::Kind::Real:
         return Node(plist_new_real(*value.asReal()));
     case Value::Kind::Text:
-        return Node(plist_new_string(value.asText()->c_str()));
+        return isListText(*value.asText()) ? Node(plist_new_string(value.asText()->c_str())) : nullptr;
     case Value::Kind::Date:
         return Node(nodeFromDate(*value.asDate()));
     case Value::Kind::Data: {

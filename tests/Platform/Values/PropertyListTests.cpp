@@ -436,6 +436,29 @@ TEST(PropertyList, ATextOrKeyHoldingNulIsRefusedInBothFormats)
     }
 }
 
+// A text or key that is not UTF-8 (a stray byte, an unpaired surrogate) is refused
+// when read, and not written: the binary form would hold a list that no longer reads.
+TEST(PropertyList, ATextOrKeyThatIsNotUtf8IsRefusedAndNotWritten)
+{
+    const std::pair<const char*, Data> lists[] = {
+        {"XML text", bytesOf("<plist><string>a\x83x</string></plist>")},
+        {"XML key", bytesOf("<plist><dict><key>a\x83</key><true/></dict></plist>")},
+        {"ASCII text", testsupport::binaryPlist({{0x52, 0x83, 'x'}}, 1)},
+        {"ASCII key", binaryDictionaryKeyedBy({0x52, 'a', 0x83})},
+        {"UTF-16 text", testsupport::binaryPlist({{0x62, 0xD8, 0x00, 0, 'x'}}, 1)},
+        {"UTF-16 key", binaryDictionaryKeyedBy({0x62, 0, 'a', 0xDC, 0x00})},
+    };
+    for (const auto& [name, list] : lists)
+        EXPECT_FALSE(parsePropertyList(list)) << name;
+
+    const Value values[] = {Value(Dictionary{{"Path", Value("/Users/a\x83")}}),
+                            Value(Dictionary{{"a\xC3", Value(true)}}), Value(Array{Value("x"s + '\0')})};
+    for (const auto& value : values)
+        for (const auto format : {PropertyListFormat::Xml, PropertyListFormat::Binary})
+            EXPECT_FALSE(serializePropertyList(value, format));
+    EXPECT_TRUE(parsePropertyList(*serializePropertyList(Value("caf\u00e9"), PropertyListFormat::Binary)));
+}
+
 class PropertyListFileTest : public testsupport::PlatformRootTest {};
 
 TEST_F(PropertyListFileTest, AFileRefusedIsSkippedWithOneLineSayingWhy)
