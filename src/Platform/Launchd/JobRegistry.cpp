@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +31,17 @@ std::optional<std::int64_t> integerEntry(const Dictionary& dictionary, const cha
     if (found == dictionary.end() || !found->second.asInteger())
         return std::nullopt;
     return *found->second.asInteger();
+}
+
+// A process ID a record may name: a record is a file of the domain's owner, and one
+// naming 1 (init) or a number past pid_t would have a job's stop signal every
+// process the user may signal, or a process group the number wraps to.
+std::optional<std::int64_t> processIdEntry(const Dictionary& dictionary, const char* key)
+{
+    const auto pid = integerEntry(dictionary, key);
+    if (!pid || *pid < 2 || *pid > std::numeric_limits<pid_t>::max())
+        return std::nullopt;
+    return pid;
 }
 
 Dictionary encode(const JobRecord& record)
@@ -58,9 +70,9 @@ std::optional<JobRecord> decode(const Value& value)
     record.job = *job->asDictionary();
     if (const Value* generation = value.find("Generation"); generation && generation->asText())
         record.generation = *generation->asText();
-    record.pid = integerEntry(*dictionary, "PID");
+    record.pid = processIdEntry(*dictionary, "PID");
     record.lastExitStatus = integerEntry(*dictionary, "LastExitStatus").value_or(0);
-    record.supervisorPid = integerEntry(*dictionary, "SupervisorPID");
+    record.supervisorPid = processIdEntry(*dictionary, "SupervisorPID");
     record.supervisorStartTime = integerEntry(*dictionary, "SupervisorStartTime");
     record.removed = isTrue(value.find("Removed"));
     record.supervisorFinished = isTrue(value.find("SupervisorFinished"));
