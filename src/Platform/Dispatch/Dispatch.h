@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -41,9 +42,14 @@ bool isGlobalQueueIdle();
 void adoptMainThread();
 bool isMainThread();
 
-// Runs every main-queue task that is due now (and those they queue); returns how
-// many ran. Called on the main thread only.
-int drainMainQueue();
+// The most main-queue tasks a turn of a main loop runs before the loop looks at
+// its other events (a test loop, at its condition): a queue kept busy from other
+// threads never holds them off.
+inline constexpr int mainQueueTasksPerTurn = 64;
+
+// Runs the main-queue tasks that are due now (and those they queue), at most
+// `limit` of them; returns how many ran. Called on the main thread only.
+int drainMainQueue(int limit = std::numeric_limits<int>::max());
 
 // Time until the next delayed main-queue task is due; null when none waits.
 std::optional<Duration> timeUntilNextDelayedTask();

@@ -14,13 +14,14 @@ bool runMainLoopUntil(const std::function<bool()>& done, Duration timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        drainMainQueue();
+        const bool turnFull = drainMainQueue(mainQueueTasksPerTurn) == mainQueueTasksPerTurn;
         if (done())
             return true;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return false;
-        detail::waitForMainQueueWork(std::min(deadline, now + kConditionRecheck));
+        if (!turnFull)
+            detail::waitForMainQueueWork(std::min(deadline, now + kConditionRecheck));
     }
 }
 

@@ -120,13 +120,16 @@ bool isMainThread()
     return *q.mainThread == std::this_thread::get_id();
 }
 
-int drainMainQueue()
+int drainMainQueue(int limit)
 {
     // Delayed tasks count as due against the time the drain began, so a task
     // that re-queues itself with no delay cannot hold the loop forever.
     const auto now = Clock::now();
     int ran = 0;
-    while (auto task = takeNext(now)) {
+    while (ran < limit) {
+        auto task = takeNext(now);
+        if (!task)
+            break;
         (*task)();
         ++ran;
     }

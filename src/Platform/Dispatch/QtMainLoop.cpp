@@ -30,10 +30,12 @@ public:
             QMetaObject::invokeMethod(this, &MainQueuePump::pump, Qt::QueuedConnection);
     }
 
+    // One turn: the rest of a busy queue waits behind the events Qt holds now.
     void pump()
     {
         pending_ = false;
-        drainMainQueue();
+        if (drainMainQueue(mainQueueTasksPerTurn) == mainQueueTasksPerTurn)
+            wake();
         scheduleNextDelayedTask();
     }
 

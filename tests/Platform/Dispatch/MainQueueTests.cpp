@@ -86,6 +86,22 @@ TEST_F(MainQueueTest, ZeroDelayTaskRequeuingItselfWaitsForTheNextDrain)
     EXPECT_TRUE(dispatch::runMainLoopUntil([&] { return runs == 3; }, 5s));
 }
 
+// A queue kept busy (a task queuing itself again at once, as a flood of
+// deliveries does) lets the loop look at its condition after each turn.
+TEST_F(MainQueueTest, ALoopLooksAtItsConditionAfterEachTurnOfABusyQueue)
+{
+    constexpr int chain = 100000;
+    int runs = 0;
+    std::function<void()> again = [&] {
+        if (++runs < chain)
+            dispatch::asyncMain(again);
+    };
+    dispatch::asyncMain(again);
+    EXPECT_TRUE(dispatch::runMainLoopUntil([&] { return runs > 0; }, 5s));
+    EXPECT_EQ(runs, dispatch::mainQueueTasksPerTurn);
+    EXPECT_EQ(dispatch::drainMainQueue(), chain - dispatch::mainQueueTasksPerTurn);
+}
+
 TEST_F(MainQueueTest, TaskFromAnotherThreadWakesTheLoopAndTheHook)
 {
     std::atomic<int> wakes = 0;

@@ -47,4 +47,36 @@ TEST(QtMainLoop, EventLoopDrainsTasksFromAnyThreadAndDelayedOnes)
     EXPECT_EQ(order, "abc");
 }
 
+// A main queue kept busy (a task queuing itself again at once) leaves Qt's own
+// events their turn: a timer due now fires after one turn of the queue, not after
+// the chain.
+TEST(QtMainLoop, QtEventsInterleaveWithABusyMainQueue)
+{
+    int argc = 1;
+    char name[] = "qtmain";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    dispatch::attachToQtEventLoop();
+
+    constexpr int chain = 1000000;
+    int runs = 0;
+    bool stopped = false;
+    std::function<void()> again = [&] {
+        if (++runs < chain && !stopped)
+            dispatch::asyncMain(again);
+        else
+            QCoreApplication::quit();
+    };
+    dispatch::asyncMain(again);
+    int runsWhenTimerFired = -1;
+    QTimer::singleShot(0, &application, [&] {
+        runsWhenTimerFired = runs;
+        stopped = true;
+    });
+
+    EXPECT_EQ(application.exec(), 0);
+    EXPECT_GE(runsWhenTimerFired, 0);
+    EXPECT_LE(runsWhenTimerFired, 2 * dispatch::mainQueueTasksPerTurn);
+}
+
 } // namespace
