@@ -1,4 +1,5 @@
 #include "AgentTest.h"
+#include "EntrySwapper.h"
 #include "FullWatchTable.h"
 
 #include "Agent/AlertNotifications.h"
@@ -10,6 +11,8 @@
 #include "Foundation/UserPaths.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 namespace K = SettingsKey;
@@ -115,6 +118,33 @@ TEST_F(DownloadTriageTest, ADownloadThatArrivedWhileTheWatchTableWasFullIsAlerte
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(alerts.received().size(), 1u);
     EXPECT_EQ(*postedPath(alerts.received().front()), path.string());
+}
+
+// Malware of the user's exchanging a file and a FIFO in Downloads in a tight loop
+// floods the watcher: the main queue still runs what is posted meanwhile, a
+// matching download renamed in during the flood is alerted while it goes on, and
+// one after it ends too.
+TEST_F(DownloadTriageTest, ASwapperFloodingDownloadsHoldsUpNeitherTheMainQueueNorTheAlerts)
+{
+    const auto downloads = homeFolder() / "Downloads";
+    testsupport::plantFile(downloads / "swapped-file.txt");
+    ASSERT_EQ(mkfifo((downloads / "swapped-fifo").c_str(), 0600), 0);
+    widgettest::NotificationRecorder alerts(AlertNotification::newDownloadedItem);
+    startAgent();
+    {
+        const testsupport::EntrySwapper swapper(downloads / "swapped-file.txt", downloads / "swapped-fifo");
+        settle();
+        bool posted = false;
+        platform::dispatch::asyncMain([&] { posted = true; });
+        EXPECT_TRUE(platform::dispatch::runMainLoopUntil([&] { return posted; }, std::chrono::seconds(10)));
+        const auto during = renameInto(downloads, "SnapfyreInstaller.dmg");
+        ASSERT_TRUE(waitForPosts(alerts, 1));
+        EXPECT_EQ(*postedPath(alerts.received().back()), during.string());
+        EXPECT_TRUE(swapper.isRunning());
+    }
+    const auto after = renameInto(downloads, "OrlundoInstaller.dmg");
+    ASSERT_TRUE(waitForPosts(alerts, 2));
+    EXPECT_EQ(*postedPath(alerts.received().back()), after.string());
 }
 
 // Two events of one item that both pass the gate before either match is listed

@@ -1,6 +1,7 @@
 #include "Platform/FSEvents/EventStream.h"
 
 #include "Platform/Dispatch/Dispatch.h"
+#include "Platform/FSEvents/PendingEvents.h"
 #include "Platform/FSEvents/WatchTree.h"
 #include "Platform/Root/PathText.h"
 
@@ -9,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -25,7 +25,7 @@ struct EventStream::Impl {
     int wakeFd = -1;
     WatchTree tree{-1};
     std::thread reader;
-    std::shared_ptr<std::atomic<bool>> delivering = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<PendingEvents> pending = std::make_shared<PendingEvents>();
     bool started = false;
 
     ~Impl()
@@ -44,7 +44,7 @@ struct EventStream::Impl {
         alignas(inotify_event) char buffer[64 * 1024];
         pollfd fds[2] = {{inotifyFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
         std::optional<Clock::time_point> retryAt;
-        for (;;) {
+        while (pending->waitForRoom()) {
             if (!tree.hasUnwatched())
                 retryAt.reset();
             else if (!retryAt)
@@ -96,11 +96,11 @@ struct EventStream::Impl {
 
     void deliver(std::vector<Event> events)
     {
-        if (events.empty())
+        if (!pending->add(std::move(events)))
             return;
-        queue([events = std::move(events), handler = handler, delivering = delivering] {
-            for (const auto& event : events) {
-                if (!*delivering)
+        queue([pending = pending, handler = handler] {
+            for (const auto& event : pending->take()) {
+                if (!pending->isOpen())
                     return;
                 handler(event);
             }
@@ -150,7 +150,7 @@ bool EventStream::start()
 
 void EventStream::stop()
 {
-    *impl_->delivering = false;
+    impl_->pending->close();
     if (!impl_->reader.joinable())
         return;
     const std::uint64_t one = 1;

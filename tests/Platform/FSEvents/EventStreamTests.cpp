@@ -1,10 +1,12 @@
 #include "Platform/FSEvents/EventStream.h"
 #include "Platform/FSEvents/WatchTree.h"
 
+#include "EntrySwapper.h"
 #include "TestRoot.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +71,87 @@ TEST_F(EventStreamTest, DeliversOnTheGivenQueue)
     ASSERT_TRUE(waitFor(folder, kItemCreated | kItemIsDir));
     fs::remove(folder);
     ASSERT_TRUE(waitFor(folder, kItemRemoved | kItemIsDir));
+}
+
+// A delivery queue that holds the batches until the test hands them over.
+class HeldBatches {
+public:
+    DeliveryQueue queue()
+    {
+        return [this](std::function<void()> batch) {
+            std::lock_guard lock(mutex_);
+            batches_.push_back(std::move(batch));
+            changed_.notify_all();
+        };
+    }
+
+    std::size_t count()
+    {
+        std::lock_guard lock(mutex_);
+        return batches_.size();
+    }
+
+    bool waitForOne()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return !batches_.empty(); });
+    }
+
+    // Hands the oldest batch over, on this thread.
+    void deliverOldest()
+    {
+        std::function<void()> batch;
+        {
+            std::lock_guard lock(mutex_);
+            batch = std::move(batches_.front());
+            batches_.erase(batches_.begin());
+        }
+        batch();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::function<void()>> batches_;
+};
+
+// A process of the user's exchanging a file and a FIFO in a loop gives events as
+// fast as the kernel makes them: one batch waits on the queue however long it
+// waits, it holds no more than the bound, and a download renamed in meanwhile (or
+// after) is still handed over.
+TEST_F(EventStreamTest, AFloodOfSwapsQueuesOneBoundedBatchAtATimeAndLosesNoNewArrival)
+{
+    const auto downloads = testsupport::homeFolder() / "Downloads";
+    std::ofstream(downloads / "swapped.txt") << "text";
+    ASSERT_EQ(mkfifo((downloads / "swapped.fifo").c_str(), 0600), 0);
+    HeldBatches held;
+    std::vector<Event> batch;
+    auto stream = EventStream::create({downloads.string()}, [&](const Event& event) { batch.push_back(event); },
+                                      held.queue());
+    ASSERT_TRUE(stream && stream->start());
+    const auto arrived = [&](const fs::path& path) {
+        for (int round = 0; round < 1000 && held.waitForOne(); ++round) {
+            batch.clear();
+            held.deliverOldest();
+            EXPECT_LE(batch.size(), maxPendingEvents + 64 * 1024 / sizeof(inotify_event));
+            if (std::ranges::any_of(batch, [&](const Event& event) { return event.path == path.string(); }))
+                return true;
+        }
+        return false;
+    };
+    {
+        const testsupport::EntrySwapper swapper(downloads / "swapped.txt", downloads / "swapped.fifo");
+        ASSERT_TRUE(held.waitForOne());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the swapper goes on meanwhile
+        EXPECT_EQ(held.count(), 1u);
+        std::ofstream(testsupport::homeFolder() / "during.dmg") << "download";
+        fs::rename(testsupport::homeFolder() / "during.dmg", downloads / "during.dmg");
+        EXPECT_TRUE(arrived(downloads / "during.dmg"));
+        EXPECT_TRUE(swapper.isRunning());
+    }
+    std::ofstream(testsupport::homeFolder() / "after.dmg") << "download";
+    fs::rename(testsupport::homeFolder() / "after.dmg", downloads / "after.dmg");
+    EXPECT_TRUE(arrived(downloads / "after.dmg"));
 }
 
 TEST(WatchTreeTest, QueueOverflowMakesNoEventAndIsTakenOnce)
