@@ -96,14 +96,22 @@ struct EventStream::Impl {
 
     void deliver(std::vector<Event> events)
     {
-        if (!pending->add(std::move(events)))
-            return;
-        queue([pending = pending, handler = handler] {
-            for (const auto& event : pending->take()) {
+        if (pending->add(std::move(events)))
+            queueDelivery(pending, handler, queue);
+    }
+
+    // One batch; the events left wait for the next, queued when it is handed over.
+    static void queueDelivery(std::shared_ptr<PendingEvents> pending, Handler handler, DeliveryQueue queue)
+    {
+        queue([pending, handler, queue] {
+            bool more = false;
+            for (const auto& event : pending->take(more)) {
                 if (!pending->isOpen())
                     return;
                 handler(event);
             }
+            if (more && pending->isOpen())
+                queueDelivery(pending, handler, queue);
         });
     }
 };

@@ -31,8 +31,10 @@ struct Event {
 // How often what the system refused a stream is tried again.
 inline constexpr std::chrono::seconds retryInterval{5};
 
-// The most events a stream holds read and not yet handed over.
-inline constexpr std::size_t maxPendingEvents = 1024;
+// The most events a stream holds read and not yet handed over, and the most one
+// task on the delivery queue hands over.
+inline constexpr std::size_t maxPendingEvents = 65536;
+inline constexpr std::size_t eventsPerDelivery = 256;
 
 // Runs a delivery; the default is the main queue.
 using DeliveryQueue = std::function<void(std::function<void()>)>;
@@ -57,11 +59,11 @@ using LinkedRootCheck = std::function<bool(const std::string& root)>;
 // until they are watched, reporting from then on; when the event queue
 // overflows, one line says so (each once a stream); no event is made up for
 // either. Events are handed over in batches, on the delivery queue, in the order
-// they happened, one batch queued at a time: while it waits, the events read
-// meanwhile gather for the next (an event equal to the last one gathered for its
-// path joins it), and at maxPendingEvents the stream reads no more until the batch
-// is handed over, so a flood of changes (a process swapping two entries in a loop)
-// neither grows the stream's memory nor the queue's backlog.
+// they happened, one batch of at most eventsPerDelivery queued at a time: the
+// events read meanwhile wait for the next (an event equal to the last one waiting
+// for its path joins it), and at maxPendingEvents the stream reads no more until
+// a batch is handed over, so a flood of changes (a process swapping two entries
+// in a loop) grows neither the stream's memory nor the queue's backlog.
 class EventStream {
 public:
     using Handler = std::function<void(const Event&)>;

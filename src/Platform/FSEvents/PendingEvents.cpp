@@ -1,15 +1,18 @@
 #include "Platform/FSEvents/PendingEvents.h"
 
+#include <algorithm>
+
 namespace platform::fsevents {
 
 bool PendingEvents::add(std::vector<Event> events)
 {
     std::lock_guard lock(mutex_);
     for (auto& event : events) {
-        const auto [last, isFirst] = lastFlags_.try_emplace(event.path, event.flags);
-        if (!isFirst && last->second == event.flags)
+        const std::uint64_t serial = handedOver_ + events_.size();
+        const auto [last, isFirst] = lastOfPath_.try_emplace(event.path, LastEvent{event.flags, serial});
+        if (!isFirst && last->second.serial >= handedOver_ && last->second.flags == event.flags)
             continue;
-        last->second = event.flags;
+        last->second = {event.flags, serial};
         events_.push_back(std::move(event));
     }
     if (events_.empty() || deliveryQueued_ || !open_)
@@ -18,17 +21,30 @@ bool PendingEvents::add(std::vector<Event> events)
     return true;
 }
 
-std::vector<Event> PendingEvents::take()
+std::vector<Event> PendingEvents::take(bool& more)
 {
     std::vector<Event> taken;
     {
         std::lock_guard lock(mutex_);
-        taken.swap(events_);
-        lastFlags_.clear();
-        deliveryQueued_ = false;
+        const auto count = std::min(events_.size(), eventsPerDelivery);
+        taken.assign(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.begin() + count));
+        events_.erase(events_.begin(), events_.begin() + count);
+        handedOver_ += count;
+        forgetHandedOver();
+        more = deliveryQueued_ = !events_.empty();
     }
     roomMade_.notify_all();
     return taken;
+}
+
+// Drops what is kept of paths whose events were all handed over, once it
+// outgrows what is pending.
+void PendingEvents::forgetHandedOver()
+{
+    if (events_.empty())
+        lastOfPath_.clear();
+    else if (lastOfPath_.size() > 2 * maxPendingEvents)
+        std::erase_if(lastOfPath_, [this](const auto& entry) { return entry.second.serial < handedOver_; });
 }
 
 bool PendingEvents::waitForRoom()

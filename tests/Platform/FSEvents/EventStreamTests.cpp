@@ -133,7 +133,7 @@ TEST_F(EventStreamTest, AFloodOfSwapsQueuesOneBoundedBatchAtATimeAndLosesNoNewAr
         for (int round = 0; round < 1000 && held.waitForOne(); ++round) {
             batch.clear();
             held.deliverOldest();
-            EXPECT_LE(batch.size(), maxPendingEvents + 64 * 1024 / sizeof(inotify_event));
+            EXPECT_LE(batch.size(), eventsPerDelivery);
             if (std::ranges::any_of(batch, [&](const Event& event) { return event.path == path.string(); }))
                 return true;
         }
@@ -152,6 +152,41 @@ TEST_F(EventStreamTest, AFloodOfSwapsQueuesOneBoundedBatchAtATimeAndLosesNoNewAr
     std::ofstream(testsupport::homeFolder() / "after.dmg") << "download";
     fs::rename(testsupport::homeFolder() / "after.dmg", downloads / "after.dmg");
     EXPECT_TRUE(arrived(downloads / "after.dmg"));
+}
+
+// Twenty thousand files moved in at once (an archive unpacked into Downloads)
+// while no batch is handed over: the stream keeps reading them, so the system's
+// queue does not overflow and the download renamed in after them is handed over.
+TEST_F(EventStreamTest, ABurstBeyondTheSystemsQueueIsKeptWhileABatchWaits)
+{
+    const auto downloads = testsupport::homeFolder() / "Downloads";
+    const auto staging = testsupport::homeFolder() / "Staging";
+    fs::create_directories(staging);
+    constexpr int burst = 20000;
+    for (int i = 0; i < burst; ++i)
+        std::ofstream(staging / ("file" + std::to_string(i)));
+    std::ofstream(staging / "last.dmg") << "download";
+    HeldBatches held;
+    std::size_t handed = 0;
+    bool lastHanded = false;
+    auto stream = EventStream::create(
+        {downloads.string()},
+        [&](const Event& event) {
+            ++handed;
+            lastHanded = lastHanded || event.path == (downloads / "last.dmg").string();
+        },
+        held.queue());
+    ASSERT_TRUE(stream && stream->start());
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < burst; ++i)
+        fs::rename(staging / ("file" + std::to_string(i)), downloads / ("file" + std::to_string(i)));
+    fs::rename(staging / "last.dmg", downloads / "last.dmg");
+    while (!lastHanded && held.waitForOne())
+        held.deliverOldest();
+    stream->stop();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(lastHanded);
+    EXPECT_EQ(handed, burst + 1u);
 }
 
 TEST(WatchTreeTest, QueueOverflowMakesNoEventAndIsTakenOnce)
