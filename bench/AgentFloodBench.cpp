@@ -3,8 +3,11 @@
 // program (started as launchd starts it), its CPU seconds until it is idle again
 // and its peak memory growth; in this process, the time from the last plist's
 // move to its alert. And 20,000 files moved into ~/Downloads, then one matching
-// rename: the rename's alert latency. The burst size is the argument.
+// rename: the rename's alert latency. The burst size is the argument. And a
+// process exchanging a file and a FIFO in ~/Downloads in a loop: the latency of
+// a closure posted on the main queue meanwhile, and of a matching rename's alert.
 #include "AgentBenchWorld.h"
+#include "EntrySwapper.h"
 #include "ProcessTime.h"
 
 #include "Agent/AlertNotifications.h"
@@ -22,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -270,6 +274,57 @@ void BM_DownloadFloodRenameAlert(benchmark::State& state)
     reportMedianAndWorst(state, "rename_alert_s", latency);
 }
 BENCHMARK(BM_DownloadFloodRenameAlert)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(runs);
+
+// Seconds until a closure posted on the main queue now has run (the limit when it has not).
+double secondsUntilPostedClosureRuns(std::chrono::seconds limit)
+{
+    const auto posted = Clock::now();
+    auto ran = std::make_shared<std::optional<Clock::time_point>>();
+    platform::dispatch::asyncMain([ran] { *ran = Clock::now(); });
+    platform::dispatch::runMainLoopUntil([&] { return ran->has_value(); }, limit);
+    return std::chrono::duration<double>(ran->value_or(Clock::now()) - posted).count();
+}
+
+void BM_DownloadSwapperFlood(benchmark::State& state)
+{
+    prepareRootForAgentHere();
+    constexpr int closuresPerRun = 200;
+    std::vector<double> closure, alert;
+    for (auto _ : state) {
+        emptyFolder(home() / "Downloads");
+        standardDefaults().removeObject(SettingsKey::newDownloadPathsWithNags);
+        std::ofstream(home() / "Downloads/swapped-file.txt") << "text";
+        ::mkfifo((home() / "Downloads/swapped-fifo").c_str(), 0600);
+        const auto partial = staging() / "SnapfyreInstaller.dmg.part";
+        std::ofstream(partial) << "installer";
+        const auto download = home() / "Downloads/SnapfyreInstaller.dmg";
+        std::optional<Clock::time_point> alerted;
+        auto token = platform::NotificationCenter::defaultCenter().addObserver(
+            AlertNotification::newDownloadedItem, [&](const platform::Notification& post) {
+                if (const auto* named = post.value<std::string>(AlertKey::newDownloadedItem); named && *named == download)
+                    alerted = Clock::now();
+            });
+        auto delegate = std::make_unique<AppDelegate>();
+        delegate->startAgent();
+        platform::dispatch::runMainLoopUntil([] { return !malwareRecords().empty(); }, 10s);
+        {
+            const testsupport::EntrySwapper swapper(home() / "Downloads/swapped-file.txt", home() / "Downloads/swapped-fifo");
+            platform::dispatch::runMainLoopFor(1s);
+            for (int i = 0; i < closuresPerRun; ++i)
+                closure.push_back(secondsUntilPostedClosureRuns(60s));
+            const auto renamed = Clock::now();
+            fs::rename(partial, download);
+            platform::dispatch::runMainLoopUntil([&] { return alerted.has_value(); }, 60s);
+            alert.push_back(std::chrono::duration<double>(alerted.value_or(Clock::now()) - renamed).count());
+        }
+        platform::dispatch::runMainLoopFor(1s);
+        delegate.reset();
+        state.SetIterationTime(alert.back());
+    }
+    reportMedianAndWorst(state, "posted_closure_s", closure);
+    reportMedianAndWorst(state, "rename_alert_s", alert);
+}
+BENCHMARK(BM_DownloadSwapperFlood)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(runs);
 
 } // namespace
 
