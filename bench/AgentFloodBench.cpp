@@ -238,6 +238,38 @@ void BM_LaunchAgentBurstLastAlert(benchmark::State& state)
 }
 BENCHMARK(BM_LaunchAgentBurstLastAlert)->Arg(100)->Arg(2000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(runs);
 
+// A matching download staged outside ~/Downloads, and the time of its alert.
+struct StagedDownload {
+    fs::path partial = staging() / "SnapfyreInstaller.dmg.part";
+    fs::path download = home() / "Downloads/SnapfyreInstaller.dmg";
+    std::optional<Clock::time_point> alerted;
+    platform::ObservationToken token = platform::NotificationCenter::defaultCenter().addObserver(
+        AlertNotification::newDownloadedItem, [this](const platform::Notification& post) {
+            if (const auto* named = post.value<std::string>(AlertKey::newDownloadedItem); named && *named == download)
+                alerted = Clock::now();
+        });
+
+    StagedDownload() { std::ofstream(partial) << "installer"; }
+
+    // Renames it in as a browser does; seconds until its alert (60 when none came).
+    double secondsUntilAlertAfterRename()
+    {
+        const auto renamed = Clock::now();
+        fs::rename(partial, download);
+        platform::dispatch::runMainLoopUntil([&] { return alerted.has_value(); }, 60s);
+        return std::chrono::duration<double>(alerted.value_or(Clock::now()) - renamed).count();
+    }
+};
+
+// The agent run in this process, once its records are loaded.
+std::unique_ptr<AppDelegate> startAgentHere()
+{
+    auto delegate = std::make_unique<AppDelegate>();
+    delegate->startAgent();
+    platform::dispatch::runMainLoopUntil([] { return !malwareRecords().empty(); }, 10s);
+    return delegate;
+}
+
 void BM_DownloadFloodRenameAlert(benchmark::State& state)
 {
     prepareRootForAgentHere();
@@ -250,23 +282,10 @@ void BM_DownloadFloodRenameAlert(benchmark::State& state)
             flood.push_back(staging() / ("file" + std::to_string(i) + ".txt"));
             std::ofstream(flood.back()) << "x";
         }
-        const auto partial = staging() / "SnapfyreInstaller.dmg.part";
-        std::ofstream(partial) << "installer";
-        const auto download = home() / "Downloads/SnapfyreInstaller.dmg";
-        std::optional<Clock::time_point> alerted;
-        auto token = platform::NotificationCenter::defaultCenter().addObserver(
-            AlertNotification::newDownloadedItem, [&](const platform::Notification& post) {
-                if (const auto* named = post.value<std::string>(AlertKey::newDownloadedItem); named && *named == download)
-                    alerted = Clock::now();
-            });
-        auto delegate = std::make_unique<AppDelegate>();
-        delegate->startAgent();
-        platform::dispatch::runMainLoopUntil([] { return !malwareRecords().empty(); }, 10s);
+        StagedDownload staged;
+        auto delegate = startAgentHere();
         moveInto(flood, home() / "Downloads");
-        const auto renamed = Clock::now();
-        fs::rename(partial, download);
-        platform::dispatch::runMainLoopUntil([&] { return alerted.has_value(); }, 60s);
-        latency.push_back(std::chrono::duration<double>(alerted.value_or(Clock::now()) - renamed).count());
+        latency.push_back(staged.secondsUntilAlertAfterRename());
         platform::dispatch::runMainLoopFor(2s); // the flood's matches end before the next run
         delegate.reset();
         state.SetIterationTime(latency.back());
@@ -295,27 +314,14 @@ void BM_DownloadSwapperFlood(benchmark::State& state)
         standardDefaults().removeObject(SettingsKey::newDownloadPathsWithNags);
         std::ofstream(home() / "Downloads/swapped-file.txt") << "text";
         ::mkfifo((home() / "Downloads/swapped-fifo").c_str(), 0600);
-        const auto partial = staging() / "SnapfyreInstaller.dmg.part";
-        std::ofstream(partial) << "installer";
-        const auto download = home() / "Downloads/SnapfyreInstaller.dmg";
-        std::optional<Clock::time_point> alerted;
-        auto token = platform::NotificationCenter::defaultCenter().addObserver(
-            AlertNotification::newDownloadedItem, [&](const platform::Notification& post) {
-                if (const auto* named = post.value<std::string>(AlertKey::newDownloadedItem); named && *named == download)
-                    alerted = Clock::now();
-            });
-        auto delegate = std::make_unique<AppDelegate>();
-        delegate->startAgent();
-        platform::dispatch::runMainLoopUntil([] { return !malwareRecords().empty(); }, 10s);
+        StagedDownload staged;
+        auto delegate = startAgentHere();
         {
             const testsupport::EntrySwapper swapper(home() / "Downloads/swapped-file.txt", home() / "Downloads/swapped-fifo");
             platform::dispatch::runMainLoopFor(1s);
             for (int i = 0; i < closuresPerRun; ++i)
                 closure.push_back(secondsUntilPostedClosureRuns(60s));
-            const auto renamed = Clock::now();
-            fs::rename(partial, download);
-            platform::dispatch::runMainLoopUntil([&] { return alerted.has_value(); }, 60s);
-            alert.push_back(std::chrono::duration<double>(alerted.value_or(Clock::now()) - renamed).count());
+            alert.push_back(staged.secondsUntilAlertAfterRename());
         }
         platform::dispatch::runMainLoopFor(1s);
         delegate.reset();
