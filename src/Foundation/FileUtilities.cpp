@@ -24,7 +24,7 @@ bool isHidden(std::string_view relative)
 bool containsIgnoringCase(std::string_view text, std::string_view lowerPart)
 {
     const auto lower = [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; };
-    return std::ranges::search(text, lowerPart, lower).begin() != text.end();
+    return std::search(text.begin(), text.end(), lowerPart.begin(), lowerPart.end(), lower) != text.end();
 }
 
 bool isInPhotoLibrary(std::string_view file)

@@ -163,9 +163,10 @@ std::vector<fs::path> protectedFolders()
     for (const char* tail : userFolders)
         folders.push_back(userPath(tail));
     std::vector<fs::path> forms = withResolvedForms(folders);
-    std::ranges::sort(forms, {}, &fs::path::native);
-    const auto repeated = std::ranges::unique(forms, {}, &fs::path::native);
-    forms.erase(repeated.begin(), repeated.end());
+    std::sort(forms.begin(), forms.end(), [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
+    forms.erase(std::unique(forms.begin(), forms.end(),
+                            [](const fs::path& a, const fs::path& b) { return a.native() == b.native(); }),
+                forms.end());
     return forms;
 }
 
@@ -223,7 +224,8 @@ bool ProtectedFolders::protectsResolved(const fs::path& written, const std::opti
 bool ProtectedFolders::holdsAFolder(const fs::path& form) const
 {
     const std::string& text = form.native();
-    for (auto folder = std::ranges::lower_bound(folders_, text, {}, &fs::path::native);
+    for (auto folder = std::lower_bound(folders_.begin(), folders_.end(), text,
+                                        [](const fs::path& a, const std::string& b) { return a.native() < b; });
          folder != folders_.end() && folder->native().starts_with(text); ++folder)
         if (holds(form, *folder))
             return true;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <ranges>
+#include <span>
 #include <thread>
 
 namespace {
@@ -106,7 +106,7 @@ TEST_F(DatabaseReader, TheReadResolvesTheProtectedFoldersOnce)
     const auto records = DatabaseManagerReader::shared().loadMalwareList(dbPath);
     EXPECT_EQ(ProtectedFolders::resolvedSets() - before, 1u);
     ASSERT_EQ(records.size(), 5u);
-    for (const auto& record : records | std::views::take(4))
+    for (const auto& record : std::span(records).first(4))
         for (const auto& row : *record.paths)
             EXPECT_EQ(row.path.subPaths->size(), 1u) << *row.path.path;
     EXPECT_FALSE((*records[4].paths)[0].path.subPaths) << "a protected folder is not listed";

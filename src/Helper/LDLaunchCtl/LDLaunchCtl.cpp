@@ -347,7 +347,8 @@ std::optional<std::vector<LDJobFile>> LDLaunchCtl::jobFilesInDomain(LDLaunchDoma
         if (!plist || !plist->asDictionary())
             continue;
         const platform::Value* label = plist->find("Label");
-        LDJobFile& file = files.emplace_back(name, label && label->asText() ? std::optional(*label->asText()) : std::nullopt);
+        LDJobFile& file = files.emplace_back(
+            LDJobFile{name, label && label->asText() ? std::optional(*label->asText()) : std::nullopt, std::nullopt});
         try {
             file.job = LDLaunchJob::jobFromDictionary(*plist->asDictionary(), domain);
         } catch (const std::exception& exception) {

@@ -23,7 +23,6 @@ namespace {
 const char* const certificationHomePage = "https://www.certification.example.org";
 const char* const certificationDeceptorPage = "https://www.certification.example.org/Home/Deceptor";
 const QColor linkColor = QColor::fromRgbF(0.0, 104 / 255.0, 218 / 255.0, 1.0);
-const QColor cardColor(250, 250, 250);
 const QColor cardText(60, 60, 60);
 const QColor cardMutedText(110, 110, 110);
 

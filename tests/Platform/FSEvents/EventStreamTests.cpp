@@ -267,22 +267,22 @@ TEST_F(WatchLimitTest, OneLineNamesTheFirstWatchedFolderLeftOut)
          {root / "a" / "b"},
          "the folders on the watched folders' paths are not watched for renames"},
     };
-    for (const auto& [name, roots, leftOut] : cases) {
+    for (const auto& testCase : cases) {
         const auto status = underWatchLimit([&] {
             WatchTree tree(inotify_init1(IN_CLOEXEC));
-            std::vector<std::string> paths(roots.begin(), roots.end());
+            std::vector<std::string> paths(testCase.roots.begin(), testCase.roots.end());
             tree.addRoots(paths);
-            const std::vector<std::string> expected{"the system's inotify watch limit is reached; " + leftOut +
+            const std::vector<std::string> expected{"the system's inotify watch limit is reached; " + testCase.leftOut +
                                                     ", nor is any folder while the limit holds; what arrives "
                                                     "in them meanwhile is checked once it lifts"};
             const auto notices = tree.takeNotices();
             if (notices != expected)
-                std::fprintf(stderr, "%s: %s\n", name, notices.empty() ? "(none)" : notices.front().c_str());
+                std::fprintf(stderr, "%s: %s\n", testCase.name, notices.empty() ? "(none)" : notices.front().c_str());
             return notices == expected ? 0 : 1;
         });
         if (!status)
             GTEST_SKIP() << "no user namespace to lower the watch limit in";
-        EXPECT_EQ(*status, 0) << name << ": the notice names what is left out first, once";
+        EXPECT_EQ(*status, 0) << testCase.name << ": the notice names what is left out first, once";
     }
 }
 

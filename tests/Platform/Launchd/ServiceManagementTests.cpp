@@ -214,7 +214,7 @@ TEST_F(ServiceManagement, AJobItsSupervisorIsDoneWithStaysLoaded)
                                          std::pair{"com.example.cannot-run", "/nonexistent/tool"}}) {
         const Dictionary job{{"Label", label}, {"Program", program}, {"RunAtLoad", true}};
         ASSERT_TRUE(platform::SMJobSubmit(LaunchdDomain::User, job, nullptr, nullptr)) << label;
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(waitUntil([&registry, label = label] {
             const auto record = registry.read(label);
             return record && !record->supervisorPid;
         })) << label;
