@@ -35,6 +35,8 @@ inline constexpr std::chrono::seconds retryInterval{5};
 // task on the delivery queue hands over.
 inline constexpr std::size_t maxPendingEvents = 65536;
 inline constexpr std::size_t eventsPerDelivery = 256;
+// The most events of one path kept apart while pending; later ones join the last.
+inline constexpr std::size_t maxPendingEventsOfAPath = 16;
 
 // Runs a delivery; the default is the main queue.
 using DeliveryQueue = std::function<void(std::function<void()>)>;

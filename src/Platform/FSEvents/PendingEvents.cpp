@@ -8,11 +8,15 @@ bool PendingEvents::add(std::vector<Event> events)
 {
     std::lock_guard lock(mutex_);
     for (auto& event : events) {
-        const std::uint64_t serial = handedOver_ + events_.size();
-        const auto [last, isFirst] = lastOfPath_.try_emplace(event.path, LastEvent{event.flags, serial});
-        if (!isFirst && last->second.serial >= handedOver_ && last->second.flags == event.flags)
-            continue;
-        last->second = {event.flags, serial};
+        auto& path = pathEvents_[event.path];
+        if (path.pending > 0) {
+            auto& last = events_[path.lastSerial - handedOver_];
+            if (last.flags == event.flags || path.pending >= maxPendingEventsOfAPath) {
+                last.flags |= event.flags;
+                continue;
+            }
+        }
+        path = {handedOver_ + events_.size(), path.pending + 1};
         events_.push_back(std::move(event));
     }
     if (events_.empty() || deliveryQueued_ || !open_)
@@ -28,6 +32,8 @@ std::vector<Event> PendingEvents::take(bool& more)
         std::lock_guard lock(mutex_);
         const auto count = std::min(events_.size(), eventsPerDelivery);
         taken.assign(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.begin() + count));
+        for (const auto& event : taken)
+            --pathEvents_[event.path].pending;
         events_.erase(events_.begin(), events_.begin() + count);
         handedOver_ += count;
         forgetHandedOver();
@@ -42,9 +48,9 @@ std::vector<Event> PendingEvents::take(bool& more)
 void PendingEvents::forgetHandedOver()
 {
     if (events_.empty())
-        lastOfPath_.clear();
-    else if (lastOfPath_.size() > 2 * maxPendingEvents)
-        std::erase_if(lastOfPath_, [this](const auto& entry) { return entry.second.serial < handedOver_; });
+        pathEvents_.clear();
+    else if (pathEvents_.size() > 2 * maxPendingEvents)
+        std::erase_if(pathEvents_, [](const auto& entry) { return entry.second.pending == 0; });
 }
 
 bool PendingEvents::waitForRoom()

@@ -1,4 +1,5 @@
 #include "Platform/FSEvents/EventStream.h"
+#include "Platform/FSEvents/PendingEvents.h"
 #include "Platform/FSEvents/WatchTree.h"
 
 #include "EntrySwapper.h"
@@ -152,6 +153,31 @@ TEST_F(EventStreamTest, AFloodOfSwapsQueuesOneBoundedBatchAtATimeAndLosesNoNewAr
     std::ofstream(testsupport::homeFolder() / "after.dmg") << "download";
     fs::rename(testsupport::homeFolder() / "after.dmg", downloads / "after.dmg");
     EXPECT_TRUE(arrived(downloads / "after.dmg"));
+}
+
+// A path changed in a loop with flags that alternate (a file and a FIFO swapped)
+// holds no more than its own bound while nothing is handed over: its first events
+// keep their order, later ones join the last with their flags, and another path's
+// event between them is kept.
+TEST(PendingEventsTest, APathChangedInALoopHoldsNoMoreThanItsBound)
+{
+    PendingEvents pending;
+    std::uint64_t id = 0;
+    const auto swapped = [&](std::uint32_t flags) { return Event{++id, "/Downloads/swapped", flags}; };
+    std::vector<Event> flood;
+    for (int round = 0; round < 50'000; ++round)
+        flood.push_back(swapped(round % 2 ? kItemRenamed : kItemRenamed | kItemIsFile));
+    flood.insert(flood.begin() + 25'000, Event{++id, "/Downloads/arrived.dmg", kItemRenamed | kItemIsFile});
+    ASSERT_TRUE(pending.add(std::move(flood)));
+
+    bool more = false;
+    const auto taken = pending.take(more);
+    EXPECT_FALSE(more);
+    ASSERT_EQ(taken.size(), maxPendingEventsOfAPath + 1);
+    for (std::size_t index = 0; index + 1 < maxPendingEventsOfAPath; ++index)
+        EXPECT_EQ(taken[index].flags, index % 2 ? kItemRenamed : kItemRenamed | kItemIsFile) << index;
+    EXPECT_EQ(taken[maxPendingEventsOfAPath - 1].flags, kItemRenamed | kItemIsFile);
+    EXPECT_EQ(taken.back().path, "/Downloads/arrived.dmg");
 }
 
 // Twenty thousand files moved in at once (an archive unpacked into Downloads)
