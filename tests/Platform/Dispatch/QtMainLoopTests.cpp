@@ -13,13 +13,18 @@ namespace dispatch = platform::dispatch;
 
 namespace {
 
+// A Qt application whose event loop runs the main queue.
+struct QtMainQueue {
+    QtMainQueue() { dispatch::attachToQtEventLoop(); }
+    int argc = 1;
+    char name[7] = "qtmain";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+};
+
 TEST(QtMainLoop, EventLoopDrainsTasksFromAnyThreadAndDelayedOnes)
 {
-    int argc = 1;
-    char name[] = "qtmain";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
-    dispatch::attachToQtEventLoop();
+    QtMainQueue qt;
 
     // Each step queues the next, so the order holds however slowly threads
     // start: 'a' from before the loop, 'b' from a worker while the loop sleeps
@@ -39,9 +44,9 @@ TEST(QtMainLoop, EventLoopDrainsTasksFromAnyThreadAndDelayedOnes)
         });
     });
     // Nothing else ends the loop: only the delayed task's quit, or this guard.
-    QTimer::singleShot(60000, &application, [] { QCoreApplication::exit(1); });
+    QTimer::singleShot(60000, &qt.application, [] { QCoreApplication::exit(1); });
 
-    EXPECT_EQ(application.exec(), 0);
+    EXPECT_EQ(qt.application.exec(), 0);
     if (worker.joinable())
         worker.join();
     EXPECT_EQ(order, "abc");
@@ -52,11 +57,7 @@ TEST(QtMainLoop, EventLoopDrainsTasksFromAnyThreadAndDelayedOnes)
 // the chain.
 TEST(QtMainLoop, QtEventsInterleaveWithABusyMainQueue)
 {
-    int argc = 1;
-    char name[] = "qtmain";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
-    dispatch::attachToQtEventLoop();
+    QtMainQueue qt;
 
     constexpr int chain = 1000000;
     int runs = 0;
@@ -69,12 +70,12 @@ TEST(QtMainLoop, QtEventsInterleaveWithABusyMainQueue)
     };
     dispatch::asyncMain(again);
     int runsWhenTimerFired = -1;
-    QTimer::singleShot(0, &application, [&] {
+    QTimer::singleShot(0, &qt.application, [&] {
         runsWhenTimerFired = runs;
         stopped = true;
     });
 
-    EXPECT_EQ(application.exec(), 0);
+    EXPECT_EQ(qt.application.exec(), 0);
     EXPECT_GE(runsWhenTimerFired, 0);
     EXPECT_LE(runsWhenTimerFired, 2 * dispatch::mainQueueTasksPerTurn);
 }
