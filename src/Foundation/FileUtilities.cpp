@@ -82,8 +82,7 @@ bool isApplicationBundlePath(std::string_view path)
 
 std::optional<platform::Image> getFileIcon(const std::string& path)
 {
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(path, error))) {
+    if (!isItemAt(path)) {
         if (fs::path(path).extension() == ".app")
             return platform::Image::genericApplicationIcon();
         return std::nullopt;

@@ -86,10 +86,10 @@ std::optional<std::string> freeTrashName(int trash, const std::string& name)
 }
 
 // Copies the item into the Trash under a free name, as `cp -a` copies (see copyTree()),
-// then removes it on descriptors: for an item on another file system than the Trash,
-// where no rename can take it. Only with the user's own rights. The copy takes at
-// most twice the entries the item held before it, so a writer filling the item
-// meanwhile cannot keep it going.
+// then removes it from the folder descriptor it was copied from: for an item on
+// another file system than the Trash, where no rename can take it. Only with the
+// user's own rights. The copy takes at most twice the entries the item held before
+// it, so a writer filling the item meanwhile cannot keep it going.
 std::error_code moveAcrossFileSystems(const std::string& item, const std::string& trash, std::string* trashedName)
 {
     std::error_code error;
@@ -106,7 +106,7 @@ std::error_code moveAcrossFileSystems(const std::string& item, const std::string
     if (const auto failure = copyTree(place.folder.get(), place.name, trashFolder.get(), *name, rules))
         return failure->error;
     // The copy stays whatever the removal leaves: what it removed lives on only there.
-    if ((error = removeForGood(item)))
+    if ((error = removeTree(place.folder.get(), place.name)))
         return error;
     if (trashedName)
         *trashedName = *name;
