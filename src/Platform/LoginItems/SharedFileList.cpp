@@ -48,7 +48,6 @@ Value valueFromItem(const SharedFileListItem& item)
     return entry;
 }
 
-// The identifier of the application bundle the URL names; empty for anything else.
 // One past the largest identifier in use; once that is the largest integer (the list
 // is a file the user can write), the smallest positive one not in use.
 std::int64_t newIdentifier(const std::vector<SharedFileListItem>& items)
@@ -65,6 +64,7 @@ std::int64_t newIdentifier(const std::vector<SharedFileListItem>& items)
     return free;
 }
 
+// The identifier of the application bundle the URL names; empty for anything else.
 std::string bundleIdentifierAt(const std::string& url)
 {
     const auto parsed = FileURL::parse(url);
