@@ -18,6 +18,7 @@ inline constexpr const char* startupType = "startupType";       // std::string: 
 // "NewDownloadedItem"
 inline constexpr const char* newDownloadedItem = "newDownloadedItem";     // std::string: the item's full path
 inline constexpr const char* detectedMalwareList = "detectedMalwareList"; // MalwareList: the matched record
+inline constexpr const char* foundItem = "foundItem"; // platform::ItemIdentity: the entry the match was made on
 // "NewCrashReport"
 inline constexpr const char* crashReport = "crashReport"; // std::string: the report's full path
 } // namespace AlertKey

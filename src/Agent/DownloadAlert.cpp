@@ -35,13 +35,14 @@ bool isMoveToTrashOn()
 
 // Removes the item as Delete does, on a worker: nothing when it went, else what
 // was kept and why.
-std::optional<KeptItem> removeDownload(const std::string& path, bool moveToTrash)
+std::optional<KeptItem> removeDownload(const std::string& path, bool moveToTrash,
+                                       const std::optional<platform::ItemIdentity>& found)
 {
     if (isProtectedPath(path)) {
         std::cout << "Not removed: \"" << path << "\" is a protected path" << std::endl;
         return KeptItem{path, KeptReason::protectedPath};
     }
-    if (auto failure = removeAsRightsAllow(path, moveToTrash))
+    if (auto failure = removeAsRightsAllow(path, moveToTrash, found))
         return KeptItem{path, KeptReason::notRemoved, std::move(*failure)};
     return std::nullopt;
 }
@@ -149,7 +150,8 @@ void DownloadProtectionViewController::notificationUpdateUI(const platform::Noti
     if (!itemPath)
         return;
     const auto* record = notification.value<MalwareList>(AlertKey::detectedMalwareList);
-    offer({*itemPath, record ? std::optional(*record) : std::nullopt});
+    const auto* found = notification.value<platform::ItemIdentity>(AlertKey::foundItem);
+    offer({*itemPath, record ? std::optional(*record) : std::nullopt, found ? std::optional(*found) : std::nullopt});
 }
 
 std::optional<std::string> DownloadProtectionViewController::path() const
@@ -199,13 +201,15 @@ void DownloadProtectionViewController::clickedDelete()
         close();
         return;
     }
-    const auto shown = path();
+    const auto& shown = shownItem();
     if (!shown || removing_)
         return;
     showRemoving(true);
-    // Off the main thread, so that the agent goes on alerting while it runs.
-    platform::dispatch::asyncGlobal([alert = QPointer(this), path = *shown, moveToTrash = isMoveToTrashOn()] {
-        auto kept = removeDownload(path, moveToTrash);
+    // Off the main thread, so that the agent goes on alerting while it runs; a quit
+    // meanwhile stops it (see platform::stopTreeWalks()).
+    platform::dispatch::asyncGlobal([alert = QPointer(this), path = shown->path, found = shown->found,
+                                     moveToTrash = isMoveToTrashOn()] {
+        auto kept = removeDownload(path, moveToTrash, found);
         platform::dispatch::asyncMain([alert, path, kept = std::move(kept)] {
             if (alert)
                 alert->removalEnded(path, kept);

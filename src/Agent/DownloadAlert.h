@@ -4,6 +4,7 @@
 #include "Agent/QueuedAlertWindow.h"
 #include "Detection/Clean.h"
 #include "Detection/Records.h"
+#include "Platform/Files/ItemIdentity.h"
 #include "Platform/Notifications/NotificationCenter.h"
 
 #include <optional>
@@ -17,6 +18,7 @@ class QPushButton;
 struct DownloadHit {
     std::string path;
     std::optional<MalwareList> record;
+    std::optional<platform::ItemIdentity> found = {}; // the entry matched: Delete removes only that one
     bool operator==(const DownloadHit& other) const { return path == other.path; }
 };
 

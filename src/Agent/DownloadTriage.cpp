@@ -2,13 +2,14 @@
 
 #include "Agent/AlertNotifications.h"
 #include "Agent/AlertedDownloads.h"
-#include "Foundation/FileUtilities.h"
 #include "Foundation/IgnoreList.h"
 #include "Foundation/ProtectionSwitch.h"
 #include "Detection/SharedLists.h"
 #include "Foundation/Settings.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/FSEvents/EventStream.h"
+#include "Platform/Files/ItemIdentity.h"
+#include "Platform/Files/TreeRemoval.h"
 #include "Platform/LoginItems/FileURL.h"
 
 #include <QString>
@@ -38,7 +39,8 @@ bool isFileEventWithoutRename(std::uint32_t flags)
     return (flags & (kItemIsFile | kItemRenamed)) == kItemIsFile;
 }
 
-// The background step: match, then the alert step for an item still there.
+// The background step: match, then the alert step for an item still there, with
+// the entry found at the path, which is all its Delete may remove.
 void matchDownload(const std::string& path, const std::weak_ptr<AlertWindows>& alerts)
 {
     if (path.ends_with(".DS_Store"))
@@ -47,10 +49,15 @@ void matchDownload(const std::string& path, const std::weak_ptr<AlertWindows>& a
     if (records->empty())
         return;
     auto hit = recordMatchingDownloadName(platform::lastPathComponent(path), *records);
-    if (!hit || !isItemAt(path) || !addAlertedDownloadPath(path))
+    if (!hit)
+        return;
+    const auto found = platform::identityAt(path);
+    if (!found || !addAlertedDownloadPath(path))
         return;
     raiseAlertOnMainQueue(alerts, AlertKind::download,
-                          {{AlertKey::newDownloadedItem, path}, {AlertKey::detectedMalwareList, std::move(*hit)}});
+                          {{AlertKey::newDownloadedItem, path},
+                           {AlertKey::detectedMalwareList, std::move(*hit)},
+                           {AlertKey::foundItem, *found}});
 }
 
 } // namespace
@@ -65,6 +72,7 @@ void DownloadTriage::downloadEvent(const FileWatcherEvent& event) const
 void DownloadTriage::offerAgain(const std::vector<std::string>& waitingPaths) const
 {
     for (const auto& path : waitingPaths) {
+        (void)platform::putBackLeftAside(path); // what an agent ended during its Delete left aside
         std::error_code error;
         const auto status = std::filesystem::symlink_status(path, error);
         if (error || !std::filesystem::exists(status))

@@ -24,7 +24,8 @@ public:
     // Main thread, once the records are loaded at the start: the downloads a
     // previous agent left listed as alerted (it ended with their alerts open or
     // waiting), taken off the list before the watchers began, are judged again as
-    // new arrivals would be; those gone or no longer matching stay off it.
+    // new arrivals would be, each first put back under its own name when its Delete
+    // was cut short and left it aside; those gone or no longer matching stay off it.
     void offerAgain(const std::vector<std::string>& waitingPaths) const;
 
 private:

@@ -8,6 +8,7 @@
 #include "Foundation/TerminationSignal.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Dispatch/QtMainLoop.h"
+#include "Platform/Files/WalkStop.h"
 #include "Platform/Workspace/ProcessList.h"
 #include "Screens/Common/AuthorizationPrompt.h"
 
@@ -43,6 +44,9 @@ int main(int argc, char** argv)
     delegate.startAgent();
     const int status = application.exec();
     delegate.stopAgent();
+    // A Delete under way stops at its next entry and puts what is left of the item
+    // back under its own name, where the next start alerts it again.
+    platform::stopTreeWalks();
     // The records load, the definitions update and the download and crash-report
     // matches may still run on the global queue's detached threads: leave without
     // destroying the process-wide objects they use.

@@ -25,8 +25,8 @@ std::int64_t itemCount(const std::vector<CleanRow>& rows, bool selectedOnly)
 {
     std::int64_t count = 0;
     for (const auto& row : rows)
-        if (row.itemPaths && (row.isSelected || !selectedOnly))
-            count += static_cast<std::int64_t>(row.itemPaths->size());
+        if (row.items && (row.isSelected || !selectedOnly))
+            count += static_cast<std::int64_t>(row.items->size());
     return count;
 }
 
@@ -56,10 +56,11 @@ bool isOnDisk(const std::string& path)
 
 // Removes the item unless it is gone already, protected or kept by the ignore list;
 // says why when it keeps one, or when its removal failed.
-std::optional<KeptItem> cleanOneItem(const std::string& path, bool moveToTrash, const IgnoredPaths& kept,
+std::optional<KeptItem> cleanOneItem(const ScanResultItem& item, bool moveToTrash, const IgnoredPaths& kept,
                                      const ProtectedFolders& protectedFolders,
                                      const std::vector<KeptItem>& keptSoFar)
 {
+    const std::string& path = *item.path;
     std::this_thread::sleep_for(itemPacing);
     if (!isOnDisk(path))
         return std::nullopt;
@@ -71,7 +72,7 @@ std::optional<KeptItem> cleanOneItem(const std::string& path, bool moveToTrash, 
         std::cout << "Not removed: \"" << path << "\" is a protected path" << std::endl;
         return KeptItem{path, KeptReason::protectedPath};
     }
-    if (auto failure = removeCleanItem(path, moveToTrash, keptSoFar))
+    if (auto failure = removeCleanItem(item, moveToTrash, keptSoFar))
         return KeptItem{path, KeptReason::notRemoved, std::move(*failure)};
     return std::nullopt;
 }
@@ -82,13 +83,7 @@ std::vector<CleanRow> cleanRowsOf(const std::vector<ScanResult>& results)
 {
     std::vector<CleanRow> rows;
     for (const auto& result : results) {
-        CleanRow row{result.isSelected, std::nullopt};
-        if (result.items) {
-            row.itemPaths.emplace();
-            for (const auto& item : *result.items)
-                row.itemPaths->push_back(item.path);
-        }
-        rows.push_back(std::move(row));
+        rows.push_back({result.isSelected, result.items});
     }
     return rows;
 }
@@ -130,20 +125,20 @@ void Clean::cleanItems(const std::vector<CleanRow>& rows, const IgnoredPaths& ke
         if (isAborted)
             break;
         const CleanRow& row = rows[position];
-        if (!row.isSelected || !row.itemPaths)
+        if (!row.isSelected || !row.items)
             continue;
-        for (const auto& path : *row.itemPaths) {
-            if (!path)
+        for (const auto& item : *row.items) {
+            if (!item.path)
                 continue;
             waitWhilePaused(isPaused);
             if (isAborted) {
                 abortedIndex = static_cast<std::int64_t>(position);
                 break;
             }
-            if (auto keptItem = cleanOneItem(*path, moveToTrash, kept, protectedFolders, keptItems))
+            if (auto keptItem = cleanOneItem(item, moveToTrash, kept, protectedFolders, keptItems))
                 keptItems.push_back(std::move(*keptItem));
             const double share = progressShare(++handled, selectedItems);
-            asyncMain([selectedItems, path = *path, handled, share] {
+            asyncMain([selectedItems, path = *item.path, handled, share] {
                 platform::NotificationCenter::defaultCenter().post(
                     "NotifyCleanProcessBGX",
                     {{"totalItems", selectedItems}, {"path", path}, {"pObj", handled}, {"percentage", share}});

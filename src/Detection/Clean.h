@@ -12,7 +12,7 @@
 // What the clean takes of one results row when it starts.
 struct CleanRow {
     bool isSelected = false;
-    std::optional<std::vector<std::optional<std::string>>> itemPaths;
+    std::optional<std::vector<ScanResultItem>> items;
 };
 
 std::vector<CleanRow> cleanRowsOf(const std::vector<ScanResult>& results);
@@ -37,7 +37,8 @@ struct KeptItem {
 // through the privileged remover alone when the user cannot write a bundle (a
 // refused or cancelled step keeps it, and it never passes through a link); every
 // other removal walks descriptors with the user's rights, from the item's folder as
-// its links resolve when the removal starts, never following the item itself. An item that
+// its links resolve when the removal starts, never following the item itself, and
+// taking the entry at the path only when it is the one found. An item that
 // the ignore list, as it stands when the clean starts, covers or holds an entry of is
 // never removed, nor is anything inside an item whose removal was refused or failed
 // (a bundle kept by a Cancel keeps its Contents). An item counts as removed when its removal succeeded or it was
@@ -70,13 +71,15 @@ private:
 
 // Moves the item to the Trash or removes it for good: with the user's own rights,
 // except an application bundle the user cannot write, which only the privileged
-// remover may remove (a refused or cancelled step keeps it). Nothing when it went,
-// else why not (printed); an item at its path afterwards, made anew while it was
-// removed, counts as not removed.
-std::optional<std::string> removeAsRightsAllow(const std::string& path, bool moveToTrash);
+// remover may remove (a refused or cancelled step keeps it). With the user's rights
+// the entry at the path is taken only when it is `found` (when known). Nothing
+// when it went, else why not (printed); an item at its path afterwards, made anew
+// while it was removed, counts as not removed.
+std::optional<std::string> removeAsRightsAllow(const std::string& path, bool moveToTrash,
+                                               const std::optional<platform::ItemIdentity>& found);
 
 // Removes one item that exists: a running application bundle is force-quit first.
 // Nothing when it was removed, else why it was not. An item inside one whose removal
 // was refused or failed (among `keptSoFar`) is kept too, for the same reason.
-std::optional<std::string> removeCleanItem(const std::string& path, bool moveToTrash,
+std::optional<std::string> removeCleanItem(const ScanResultItem& item, bool moveToTrash,
                                            const std::vector<KeptItem>& keptSoFar);

@@ -103,31 +103,30 @@ const KeptItem* refusedFolderHolding(const std::string& path, const std::vector<
 }
 
 // With the user's own rights, on descriptors as the privileged remover walks, from
-// the item's folder as the user's links on its path lead to it. An item at its path
-// afterwards was made anew while it was removed (the removal takes the item aside
+// the item's folder as the user's links on its path lead to it, taking the entry
+// there only when it is the one found. An item at its path afterwards, in that same
+// folder, was made anew while it was removed (the removal takes the item aside
 // first): it counts as not removed.
-std::optional<std::string> removeWithUsersRights(const std::string& path, bool moveToTrash)
+std::optional<std::string> removeWithUsersRights(const std::string& path, bool moveToTrash,
+                                                 const std::optional<platform::ItemIdentity>& found)
 {
     const auto& files = platform::FileManager::defaultManager();
     platform::FileError error;
-    const bool removed = moveToTrash ? files.trashItem(path, nullptr, &error) : files.removeItem(path, &error);
-    if (!removed) {
-        std::cout << error.description << std::endl;
-        return error.reason;
-    }
-    if (isItemAt(path)) {
-        std::cout << "\"" << path << "\" is still there after its removal" << std::endl;
-        return "it is still there after its removal";
-    }
-    return std::nullopt;
+    const bool removed =
+        moveToTrash ? files.trashItem(path, nullptr, &error, found) : files.removeItem(path, &error, found);
+    if (removed)
+        return std::nullopt;
+    std::cout << error.description << std::endl;
+    return error.reason;
 }
 
 } // namespace
 
-std::optional<std::string> removeAsRightsAllow(const std::string& path, bool moveToTrash)
+std::optional<std::string> removeAsRightsAllow(const std::string& path, bool moveToTrash,
+                                               const std::optional<platform::ItemIdentity>& found)
 {
     if (!isApplicationBundlePath(path) || platform::FileManager::defaultManager().isWritableFile(path))
-        return removeWithUsersRights(path, moveToTrash);
+        return removeWithUsersRights(path, moveToTrash, found);
     // Where the user's rights do not reach, only the privileged step may act: a
     // refused, cancelled or redirected step keeps the item.
     std::string failure;
@@ -137,9 +136,10 @@ std::optional<std::string> removeAsRightsAllow(const std::string& path, bool mov
     return failure;
 }
 
-std::optional<std::string> removeCleanItem(const std::string& path, bool moveToTrash,
+std::optional<std::string> removeCleanItem(const ScanResultItem& item, bool moveToTrash,
                                            const std::vector<KeptItem>& keptSoFar)
 {
+    const std::string& path = *item.path;
     if (const KeptItem* folder = refusedFolderHolding(path, keptSoFar)) {
         std::cout << "Not removed: \"" << path << "\" lies inside \"" << folder->path << "\", which was kept" << std::endl;
         return folder->failure;
@@ -148,5 +148,5 @@ std::optional<std::string> removeCleanItem(const std::string& path, bool moveToT
         forceQuitRunningCopies(platform::Bundle(path));
         std::this_thread::sleep_for(bundlePacing);
     }
-    return removeAsRightsAllow(path, moveToTrash);
+    return removeAsRightsAllow(path, moveToTrash, item.found);
 }

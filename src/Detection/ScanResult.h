@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Detection/Records.h"
+#include "Platform/Files/ItemIdentity.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 // One found file under a results row.
 struct ScanResultItem {
     std::optional<std::string> path; // the file's full path
+    std::optional<platform::ItemIdentity> found = {}; // the entry at the path when it was found
 };
 
 // One row of the scan results: a parent row per record, child rows under it.

@@ -246,6 +246,26 @@ TEST_F(DownloadAlertTest, AFailedRemovalSaysWhyAndKeepsTheFirstState)
     EXPECT_EQ(alert->lblSubMessage->text(), text("IDS_BGX_180"));
 }
 
+// The download the triage matched was replaced by another entry of the same name
+// before Delete (the user's own file moved there): Delete keeps that entry, and the
+// line says the item changed since it was found.
+TEST_F(DownloadAlertTest, DeleteKeepsAnEntryThatIsNotTheOneFound)
+{
+    showWith(*alert, AlertNotification::newDownloadedItem,
+             {{AlertKey::newDownloadedItem, item.string()},
+              {AlertKey::detectedMalwareList, snapfyreRecord()},
+              {AlertKey::foundItem, *platform::identityAt(item.string())}});
+    fs::rename(item, item.parent_path() / "elsewhere.dmg");
+    testsupport::plantFile(item, "the user's");
+    pressDelete();
+    EXPECT_EQ(testsupport::readFileText(item), "the user's");
+    EXPECT_FALSE(fs::exists(trash / "SnapfyreInstaller.dmg"));
+    expectOffered();
+    EXPECT_EQ(alert->lblSubMessage->text().toStdString(),
+              "\u201cSnapfyreInstaller.dmg\u201d was kept: It changed since it was found.");
+    widgettest::saveGrab(*alert, "DownloadAlert-delete-changed-since-found");
+}
+
 TEST_F(DownloadAlertTest, ProtectedPathsAreNeverRemoved)
 {
     const auto downloads = testsupport::homeFolder() / "Downloads";

@@ -83,6 +83,26 @@ TEST_F(DownloadTriageTest, DownloadsLeftWaitingByTheLastAgentAreAlertedAgainByTh
     EXPECT_EQ(listed, expected);
 }
 
+// An agent killed during its alert's Delete left the download under the removal's
+// private name beside it: the next agent puts it back under its own name and
+// alerts it again, with the entry it found there.
+TEST_F(DownloadTriageTest, ADownloadWhoseDeleteWasCutShortIsPutBackAndAlertedAgain)
+{
+    const auto path = homeFolder() / "Downloads/OrlundoInstaller.dmg";
+    testsupport::plantFile(homeFolder() / "Downloads/.OrlundoInstaller.dmg.removing-Ab3dE9", "left");
+    addAlertedDownloadPath(path.string());
+    widgettest::NotificationRecorder alerts(AlertNotification::newDownloadedItem);
+    startAgent();
+
+    ASSERT_TRUE(waitForPosts(alerts, 1));
+    const auto& post = alerts.received().front();
+    EXPECT_EQ(*postedPath(post), path.string());
+    EXPECT_EQ(testsupport::readFileText(path), "left");
+    const auto* found = post.value<platform::ItemIdentity>(AlertKey::foundItem);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, platform::identityAt(path.string()));
+}
+
 // Without records (no database yet) nothing listed can be judged again: the list
 // is emptied all the same, so a later arrival at a listed path is not taken for an
 // alert still open.

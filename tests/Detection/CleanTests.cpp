@@ -266,7 +266,7 @@ protected:
             if (!obeyed.isSet())
                 return {{"the kernel cannot be made to refuse here", KeptReason::notRemoved}};
             Clean::shared().isCleanRunning = true;
-            Clean::shared().cleanItems({CleanRow{true, std::move(paths)}}, {});
+            Clean::shared().cleanItems(cleanRowsOf({row(true, paths)}), {});
         }
         EXPECT_TRUE(log.waitFor("NotifyCleanProcessCompleteBGX"));
         waitForTheCleanWorkerToEnd();
@@ -424,6 +424,30 @@ TEST_F(CleanTest, AnItemMadeAgainWhileItIsRemovedIsReportedAsStillThere)
                                                    "it is still there after its removal"}}));
     EXPECT_FALSE(fs::exists(bundle / "Contents/Resources/0"));
     EXPECT_EQ(removedSoFar(), 5);
+}
+
+// What stands at a found item's path when the clean reaches it is another entry
+// (the user's own folder of the same name, moved there since the scan): the clean
+// keeps it, whether to the Trash or for good, and says it changed.
+TEST_F(CleanTest, AnItemReplacedSinceTheScanFoundItIsKept)
+{
+    const auto bundle = home / "Downloads/Qlorvex.app";
+    for (const bool moveToTrash : {true, false}) {
+        appGroupDefaults()->setBool(SettingsKey::moveDeletedToTrash, moveToTrash);
+        testsupport::plantFile(bundle / "Contents/Info.plist", "malware");
+        ScanResult found = row(true, {bundle.string()});
+        found.items->front().found = platform::identityAt(bundle.string());
+        fs::rename(bundle, home / "Downloads/elsewhere.app");
+        testsupport::plantFile(bundle / "Contents/Info.plist", "the user's");
+        testing::internal::CaptureStdout();
+        cleanToEnd({found});
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(keptItems(), (std::vector<KeptItem>{{bundle.string(), KeptReason::notRemoved,
+                                                       "It changed since it was found"}}));
+        EXPECT_EQ(testsupport::readFileText(bundle / "Contents/Info.plist"), "the user's");
+        fs::remove_all(bundle);
+        fs::remove_all(home / "Downloads/elsewhere.app");
+    }
 }
 
 // The pause is set on the main thread when the third item's progress arrives, while

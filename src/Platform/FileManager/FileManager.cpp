@@ -1,6 +1,8 @@
 #include "Platform/FileManager/FileManager.h"
 
 #include "Platform/Authorization/ProcessUser.h"
+#include "Platform/FileManager/RemovalReport.h"
+#include "Platform/Files/FolderDescriptors.h"
 #include "Platform/Files/TreeRemoval.h"
 #include "Platform/Root/PathText.h"
 #include "Platform/Root/PlatformRoot.h"
@@ -11,17 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace platform {
-
-namespace {
-
-bool report(FileError* error, const std::string& path, const std::string& what, const std::error_code& code)
-{
-    if (error)
-        *error = {"\"" + path + "\" " + what + ": " + code.message(), code.message()};
-    return false;
-}
-
-} // namespace
 
 FileManager& FileManager::defaultManager()
 {
@@ -40,10 +31,16 @@ bool FileManager::isWritableFile(const std::string& path) const
     return userMayWrite(path);
 }
 
-bool FileManager::removeItem(const std::string& path, FileError* error) const
+bool FileManager::removeItem(const std::string& path, FileError* error, const std::optional<ItemIdentity>& found) const
 {
-    const std::error_code code = removeForGood(itemInResolvedFolder(path));
-    return code ? report(error, path, "could not be removed", code) : true;
+    std::error_code code;
+    const ItemPlace place = openItemPlace(itemInResolvedFolder(path), code);
+    std::string keptAs;
+    if (place.folder)
+        code = removeTree(place.folder.get(), place.name, found ? isFoundItem(*found) : AsideCheck(), &keptAs);
+    if (code)
+        return reportFailure(error, path, "could not be removed", code, keptAs.empty() ? "" : besideItem(path, keptAs));
+    return isGoneFrom(place, path, error);
 }
 
 std::string itemInResolvedFolder(const std::string& path)

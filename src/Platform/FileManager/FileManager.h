@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Platform/Files/ItemIdentity.h"
+
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -26,10 +29,17 @@ public:
     // isWritableFileAtPath: the platform's user may write the item itself (userMayWrite).
     bool isWritableFile(const std::string& path) const;
 
+    // The removal and the move to the Trash reach the item's folder once, as
+    // itemInResolvedFolder() names it, and act on that one folder: `found` (when
+    // given) is the item as it was found, and the entry at the path is taken only
+    // when it is that one, else it stays ("It changed since it was found"). Either
+    // fails, too, when an item stands at the name afterwards (made anew meanwhile).
+
     // removeItemAtPath:error: – the item, a folder with everything in it, removed
-    // as removeForGood() removes it: a symbolic link is removed, never followed, and
+    // as removeTree() removes it: a symbolic link is removed, never followed, and
     // a path through a link fails.
-    [[nodiscard]] bool removeItem(const std::string& path, FileError* error) const;
+    [[nodiscard]] bool removeItem(const std::string& path, FileError* error,
+                                  const std::optional<ItemIdentity>& found = std::nullopt) const;
 
     // trashItemAtURL:resultingItemURL:error: – moves the item into the user's Trash
     // under its own name, or a new unique one when that is taken; nothing in the
@@ -38,8 +48,11 @@ public:
     // an item on another file system is copied as copyTree() copies, links as links,
     // owners, modes and times kept, once the Trash's disk is found to have room for
     // its blocks (else it stays, "not enough space in the Trash's disk"), then
-    // removed as removeForGood() does.
-    [[nodiscard]] bool trashItem(const std::string& path, std::string* resultingPath, FileError* error) const;
+    // removed as removeTree() does, only when the entry there is the one copied
+    // and nothing in it changed during the copy (else it stays whole and the copy
+    // goes: "It changed while it was copied to the Trash").
+    [[nodiscard]] bool trashItem(const std::string& path, std::string* resultingPath, FileError* error,
+                                 const std::optional<ItemIdentity>& found = std::nullopt) const;
 };
 
 // The user's Trash: the host path of "/Users/<login name>/.Trash".

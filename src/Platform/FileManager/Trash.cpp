@@ -1,9 +1,12 @@
 #include "Platform/FileManager/FileManager.h"
 
+#include "Platform/FileManager/RemovalReport.h"
 #include "Platform/Files/FolderDescriptors.h"
+#include "Platform/Files/ItemIdentity.h"
 #include "Platform/Files/TreeCopy.h"
 #include "Platform/Files/TreeFootprint.h"
 #include "Platform/Files/TreeRemoval.h"
+#include "Platform/Files/WalkStop.h"
 #include "Platform/Root/PathText.h"
 
 #include <fcntl.h>
@@ -30,16 +33,23 @@ std::error_code lastError()
     return {errno, std::generic_category()};
 }
 
+enum class TrashError { notEnoughSpace = 1, changedWhileCopied };
+
 class TrashCategory : public std::error_category {
 public:
     const char* name() const noexcept override { return "Trash"; }
-    std::string message(int) const override { return "not enough space in the Trash's disk"; }
+    std::string message(int value) const override
+    {
+        return static_cast<TrashError>(value) == TrashError::changedWhileCopied
+                   ? "It changed while it was copied to the Trash"
+                   : "not enough space in the Trash's disk";
+    }
 };
 
-std::error_code notEnoughSpace()
+std::error_code trashError(TrashError error)
 {
     static const TrashCategory category;
-    return {1, category};
+    return {static_cast<int>(error), category};
 }
 
 // The Trash folder, reached as openFolder() reaches it, when `owner` owns it.
@@ -70,7 +80,7 @@ std::error_code roomForCopy(const ItemPlace& place, int trash, TreeFootprint& fo
     const std::uint64_t blockSize = std::max<std::uint64_t>(disk.f_frsize, 1);
     const bool blocksLeft = (footprint.bytes + blockSize - 1) / blockSize <= disk.f_bavail;
     const bool entriesLeft = disk.f_files == 0 || footprint.entries <= disk.f_favail;
-    return blocksLeft && entriesLeft ? std::error_code() : notEnoughSpace();
+    return blocksLeft && entriesLeft ? std::error_code() : trashError(TrashError::notEnoughSpace);
 }
 
 // The first name the item can take in the Trash; none when every one is taken.
@@ -85,32 +95,89 @@ std::optional<std::string> freeTrashName(int trash, const std::string& name)
     return std::nullopt;
 }
 
+// The check on the item taken aside after its copy: it is the entry copied, and
+// nothing in it changed since it was measured before the copy began.
+AsideCheck unchangedSinceCopy(const ItemIdentity& copied, const TreeFootprint& before)
+{
+    return [copied, before](int folder, const std::string& name, const ItemIdentity& entry) {
+        if (entry != copied)
+            return make_error_code(TreeRemovalError::changedSinceFound);
+        TreeFootprint now;
+        const auto error = measureTree(folder, name, TreeCopyRules().maximumDepth, now);
+        return error ? error : now == before ? std::error_code() : trashError(TrashError::changedWhileCopied);
+    };
+}
+
+// Removes the item once copied: only the entry copied (and, when given, found),
+// unchanged since it was measured before the copy.
+std::error_code removeCopiedItem(const ItemPlace& place, const std::optional<ItemIdentity>& found,
+                                 const ItemIdentity& copied, const TreeFootprint& before, std::string* keptAs)
+{
+    if (found && copied != *found)
+        return TreeRemovalError::changedSinceFound;
+    return removeTree(place.folder.get(), place.name, unchangedSinceCopy(copied, before), keptAs);
+}
+
 // Copies the item into the Trash under a free name, as `cp -a` copies (see copyTree()),
 // then removes it from the folder descriptor it was copied from: for an item on
 // another file system than the Trash, where no rename can take it. Only with the
 // user's own rights. The copy takes at most twice the entries the item held before
-// it, so a writer filling the item meanwhile cannot keep it going.
-std::error_code moveAcrossFileSystems(const std::string& item, const std::string& trash, std::string* trashedName)
+// it, so a writer filling the item meanwhile cannot keep it going. The removal acts
+// only on the entry copied (and, when given, found), unchanged since it was
+// measured; else it keeps the item and the copy goes.
+std::error_code moveAcrossFileSystems(const ItemPlace& place, int trash, const std::optional<ItemIdentity>& found,
+                                      std::string* trashedName, std::string* keptAs)
 {
-    std::error_code error;
-    const ItemPlace place = openItemPlace(item, error);
-    const Descriptor trashFolder = place.folder ? openTrash(trash, ::geteuid(), error) : Descriptor();
     TreeFootprint footprint;
-    if (!trashFolder || (error = roomForCopy(place, trashFolder.get(), footprint)))
+    if (const auto error = roomForCopy(place, trash, footprint))
         return error;
-    const auto name = freeTrashName(trashFolder.get(), place.name);
+    const auto name = freeTrashName(trash, place.name);
     if (!name)
         return std::make_error_code(std::errc::file_exists);
     TreeCopyRules rules;
     rules.maximumMembers = 2 * footprint.entries + 1000;
-    if (const auto failure = copyTree(place.folder.get(), place.name, trashFolder.get(), *name, rules))
+    ItemIdentity copied;
+    if (const auto failure = copyTree(place.folder.get(), place.name, trash, *name, rules, &copied))
         return failure->error;
-    // The copy stays whatever the removal leaves: what it removed lives on only there.
-    if ((error = removeTree(place.folder.get(), place.name)))
-        return error;
-    if (trashedName)
+    if (treeWalksStopping()) { // a quit before the removal began: the item stays whole, and needs no copy
+        (void)removeOwnEntry(trash, *name);
+        return walkStopped();
+    }
+    const std::error_code error = removeCopiedItem(place, found, copied, footprint, keptAs);
+    // What the removal took lives on only in the copy; an item kept whole needs none.
+    if (error == TreeRemovalError::changedSinceFound || error == trashError(TrashError::changedWhileCopied))
+        (void)removeOwnEntry(trash, *name);
+    else if (!error && trashedName)
         *trashedName = *name;
-    return {};
+    return error;
+}
+
+// Renames the item into the Trash folder under its own name, or the first free one,
+// never replacing anything.
+std::error_code renameIntoTrash(const ItemPlace& place, int trash, std::string& trashedName)
+{
+    for (int attempt = 1; attempt < kTrashNameAttempts; ++attempt) {
+        const std::string candidate = trashItemName(place.name, attempt);
+        if (::renameat2(place.folder.get(), place.name.c_str(), trash, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+            trashedName = candidate;
+            return {};
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            return lastError();
+    }
+    return std::make_error_code(std::errc::file_exists);
+}
+
+// The entry renamed into the Trash is the found item, or it goes back under its
+// own name; `keptInTrash` is set where that name was taken and it stays there.
+std::error_code keepOnlyTheFoundItem(const ItemPlace& place, int trash, const std::string& trashedName,
+                                     const ItemIdentity& found, bool& keptInTrash)
+{
+    if (identityAt(trash, trashedName) == found)
+        return {};
+    keptInTrash =
+        ::renameat2(trash, trashedName.c_str(), place.folder.get(), place.name.c_str(), RENAME_NOREPLACE) != 0;
+    return TreeRemovalError::changedSinceFound;
 }
 
 } // namespace
@@ -133,37 +200,56 @@ std::error_code moveIntoTrash(const std::string& item, const std::string& trash,
     const Descriptor trashFolder = openTrash(trash, owner, error);
     if (!trashFolder)
         return error;
-    for (int attempt = 1; attempt < kTrashNameAttempts; ++attempt) {
-        const std::string candidate = trashItemName(place.name, attempt);
-        if (::renameat2(place.folder.get(), place.name.c_str(), trashFolder.get(), candidate.c_str(),
-                        RENAME_NOREPLACE) == 0) {
-            if (trashedName)
-                *trashedName = candidate;
-            return {};
-        }
-        if (errno != EEXIST && errno != ENOTEMPTY)
-            return lastError();
-    }
-    return std::make_error_code(std::errc::file_exists);
+    std::string name;
+    error = renameIntoTrash(place, trashFolder.get(), name);
+    if (!error && trashedName)
+        *trashedName = name;
+    return error;
 }
 
-bool FileManager::trashItem(const std::string& path, std::string* resultingPath, FileError* error) const
+namespace {
+
+// Moves the item at `place` into the open Trash folder, by a rename where one can
+// take it, else by a copy (see moveAcrossFileSystems()); `keptAs` receives where
+// the item stays when it could not go back under its own name.
+std::error_code moveFoundItem(const std::string& path, const ItemPlace& place, int trashFolder,
+                              const std::optional<ItemIdentity>& found, std::string& trashedName, std::string& keptAs)
+{
+    std::error_code error = renameIntoTrash(place, trashFolder, trashedName);
+    bool keptInTrash = false;
+    std::string keptAside;
+    if (!error && found)
+        error = keepOnlyTheFoundItem(place, trashFolder, trashedName, *found, keptInTrash);
+    else if (error == std::errc::cross_device_link)
+        error = moveAcrossFileSystems(place, trashFolder, found, &trashedName, &keptAside);
+    if (keptInTrash)
+        keptAs = userTrashPath() + "/" + trashedName;
+    else if (!keptAside.empty())
+        keptAs = besideItem(path, keptAside);
+    return error;
+}
+
+} // namespace
+
+bool FileManager::trashItem(const std::string& path, std::string* resultingPath, FileError* error,
+                            const std::optional<ItemIdentity>& found) const
 {
     const std::string trash = userTrashPath();
     std::error_code code;
     fs::create_directories(trash, code);
-    std::string trashedName;
-    const std::string item = itemInResolvedFolder(path);
-    const std::string trashFolder = itemInResolvedFolder(trash);
+    ItemPlace place;
     if (!code)
-        code = moveIntoTrash(item, trashFolder, ::geteuid(), &trashedName);
-    if (code == std::errc::cross_device_link)
-        code = moveAcrossFileSystems(item, trashFolder, &trashedName);
-    if (code) {
-        if (error)
-            *error = {"\"" + path + "\" could not be moved to the Trash: " + code.message(), code.message()};
+        place = openItemPlace(itemInResolvedFolder(path), code);
+    const Descriptor trashFolder =
+        place.folder ? openTrash(itemInResolvedFolder(trash), ::geteuid(), code) : Descriptor();
+    std::string trashedName;
+    std::string keptAs;
+    if (trashFolder)
+        code = moveFoundItem(path, place, trashFolder.get(), found, trashedName, keptAs);
+    if (code)
+        return reportFailure(error, path, "could not be moved to the Trash", code, keptAs);
+    if (!isGoneFrom(place, path, error))
         return false;
-    }
     if (resultingPath)
         *resultingPath = trash + "/" + trashedName;
     return true;

@@ -3,6 +3,7 @@
 #include "Platform/Files/FileDataCopy.h"
 #include "Platform/Files/FolderEntries.h"
 #include "Platform/Files/TreeRemoval.h"
+#include "Platform/Files/WalkStop.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -54,13 +55,17 @@ public:
     {
     }
 
-    std::optional<TreeCopyFailure> copyItem(int from, const std::string& name, int to, const std::string& copyName)
+    std::optional<TreeCopyFailure> copyItem(int from, const std::string& name, int to, const std::string& copyName,
+                                            ItemIdentity* copied)
     {
         const std::error_code error = copyEntry(from, name, to, copyName, 0);
-        if (!error)
+        if (!error) {
+            if (copied)
+                *copied = top_;
             return std::nullopt;
+        }
         if (madeTop_)
-            (void)removeTree(to, copyName);
+            (void)removeOwnEntry(to, copyName);
         return TreeCopyFailure{error, failedEntry_.empty() ? name : failedEntry_};
     }
 
@@ -88,8 +93,10 @@ private:
     std::uint64_t bytesLeft_;
     std::uint64_t membersLeft_;
     dev_t device_ = 0;
+    ItemIdentity top_;
     bool madeTop_ = false;
     std::string failedEntry_;
+    TreeWalkUnderWay underWay_;
 };
 
 std::error_code CopyWalk::copyEntry(int from, const std::string& name, int to, const std::string& copyName, int depth)
@@ -102,6 +109,8 @@ std::error_code CopyWalk::copyEntry(int from, const std::string& name, int to, c
 
 std::error_code CopyWalk::copyNamed(int from, const std::string& name, int to, const std::string& copyName, int depth)
 {
+    if (treeWalksStopping())
+        return walkStopped();
     if (depth > 0 && membersLeft_ == 0)
         return TreeCopyError::tooManyMembers;
     membersLeft_ -= depth > 0;
@@ -120,8 +129,10 @@ std::error_code CopyWalk::copyNamed(int from, const std::string& name, int to, c
 
 std::error_code CopyWalk::judge(const struct stat& seen, int depth)
 {
-    if (depth == 0)
+    if (depth == 0) {
         device_ = seen.st_dev;
+        top_ = {seen.st_dev, seen.st_ino};
+    }
     if (seen.st_dev != device_)
         return TreeCopyError::otherFileSystem;
     if (rules_.owner && seen.st_uid != *rules_.owner)
@@ -183,15 +194,23 @@ std::error_code CopyWalk::copyFolder(Descriptor source, const struct stat& seen,
     return keepAttributes(copy.get(), "", seen);
 }
 
+// One look at the entry: opened as what it is now without following it, so its
+// kind, its attributes and its target are all of that one entry; one that is no
+// link any more changed while it was copied, and fails the copy.
 std::error_code CopyWalk::copyLink(int from, const std::string& name, int to, const std::string& copyName, int depth)
 {
     if (rules_.filesAndFoldersOnly)
         return TreeCopyError::notFileOrFolder;
+    Descriptor link(::openat(from, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat seen {};
+    if (!link || ::fstat(link.get(), &seen) != 0)
+        return lastError();
+    if (!S_ISLNK(seen.st_mode))
+        return std::make_error_code(std::errc::resource_unavailable_try_again);
+    if (const auto error = judge(seen, depth))
+        return error;
     char target[PATH_MAX];
-    const ssize_t length = ::fstatat(from, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) == 0
-                               ? ::readlinkat(from, name.c_str(), target, sizeof target - 1)
-                               : -1;
+    const ssize_t length = ::readlinkat(link.get(), "", target, sizeof target - 1);
     if (length < 0)
         return lastError();
     target[length] = '\0';
@@ -245,9 +264,9 @@ std::error_code make_error_code(TreeCopyError error)
 }
 
 std::optional<TreeCopyFailure> copyTree(int from, const std::string& name, int to, const std::string& copyName,
-                                        const TreeCopyRules& rules)
+                                        const TreeCopyRules& rules, ItemIdentity* copied)
 {
-    return CopyWalk(rules).copyItem(from, name, to, copyName);
+    return CopyWalk(rules).copyItem(from, name, to, copyName, copied);
 }
 
 } // namespace platform

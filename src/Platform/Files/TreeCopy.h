@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/ItemIdentity.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -12,10 +14,12 @@
 // A copy of an item, a folder with everything in it, on descriptors: the same walk
 // serves the move to the Trash across file systems and the install of a release.
 // Every entry is opened without following a link and without blocking, and judged
-// by fstat of what was opened, so an entry swapped for a link, a FIFO or a device
-// while the walk runs is taken for what it is: a regular file is copied (holes kept
+// by fstat of what was opened (a link by fstat of the link itself), so an entry
+// swapped for a link, a FIFO or a device while the walk runs is taken for what it
+// is, and no attribute call made for a link follows it: a regular file is copied (holes kept
 // as holes), a folder walked, and the rest as the rules say. The walk never enters
-// another file system, and it holds two descriptors a folder deep.
+// another file system, and it holds two descriptors a folder deep. It ends at
+// stopTreeWalks() (see WalkStop.h), leaving nothing of itself.
 namespace platform {
 
 // Why a copy stopped, besides what the system calls report.
@@ -54,9 +58,10 @@ struct TreeCopyFailure {
 
 // Copies the entry `name` of the open folder `from` as the new entry `copyName` of
 // the open folder `to` (which must not exist). A failed copy leaves nothing of
-// itself behind.
+// itself behind. `copied` (when given) receives which entry the copy was made of.
 [[nodiscard]] std::optional<TreeCopyFailure> copyTree(int from, const std::string& name, int to,
-                                                      const std::string& copyName, const TreeCopyRules& rules);
+                                                      const std::string& copyName, const TreeCopyRules& rules,
+                                                      ItemIdentity* copied = nullptr);
 
 } // namespace platform
 

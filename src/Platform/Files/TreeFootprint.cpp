@@ -12,6 +12,16 @@ namespace platform {
 
 namespace {
 
+void noteChange(const timespec& change, TreeFootprint& footprint)
+{
+    const auto seconds = static_cast<std::int64_t>(change.tv_sec);
+    if (seconds > footprint.lastChangeSeconds ||
+        (seconds == footprint.lastChangeSeconds && change.tv_nsec > footprint.lastChangeNanoseconds)) {
+        footprint.lastChangeSeconds = seconds;
+        footprint.lastChangeNanoseconds = change.tv_nsec;
+    }
+}
+
 std::error_code addEntry(int folder, const std::string& name, int depth, int maximumDepth, TreeFootprint& footprint)
 {
     struct stat seen {};
@@ -19,6 +29,7 @@ std::error_code addEntry(int folder, const std::string& name, int depth, int max
         return errno == ENOENT ? std::error_code() : std::error_code(errno, std::generic_category());
     footprint.bytes += static_cast<std::uint64_t>(seen.st_blocks) * 512;
     ++footprint.entries;
+    noteChange(depth == 0 ? seen.st_mtim : seen.st_ctim, footprint);
     if (!S_ISDIR(seen.st_mode))
         return {};
     if (depth > maximumDepth)

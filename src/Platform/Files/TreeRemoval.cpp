@@ -2,7 +2,9 @@
 
 #include "Platform/Files/FolderDescriptors.h"
 #include "Platform/Files/FolderEntries.h"
+#include "Platform/Files/ItemIdentity.h"
 #include "Platform/Files/RandomName.h"
+#include "Platform/Files/WalkStop.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -25,11 +28,7 @@ std::error_code lastError()
     return {errno, std::generic_category()};
 }
 
-struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const Identity&) const = default;
-};
+using Identity = ItemIdentity;
 
 // What the walk needs of an entry, looked at without following a link.
 struct Entry {
@@ -84,11 +83,19 @@ constexpr int maximumListings = 16;
 constexpr std::size_t maximumArrivals = 10000;
 constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
 
-// The private name a folder is removed under beside its own: its name when that fits.
+// The private name an item is removed under beside its own: its name when that fits.
+constexpr std::string_view privateMark = ".removing-";
+
 std::string privateNameFor(const std::string& name)
 {
-    const std::string mark = ".removing-" + randomNameSuffix();
+    const std::string mark = std::string(privateMark) + randomNameSuffix();
     return name.size() + mark.size() < NAME_MAX ? "." + name + mark : mark;
+}
+
+bool isPrivateNameOf(std::string_view entry, const std::string& name)
+{
+    const std::string prefix = "." + name + std::string(privateMark);
+    return entry.size() == prefix.size() + randomNameSuffixLength && entry.starts_with(prefix);
 }
 
 // One folder on the way down: its name in the folder above, who it is, the names
@@ -104,10 +111,15 @@ struct Level {
 
 class Walk {
 public:
-    explicit Walk(int top) : top_(top) {}
+    Walk(int top, const AsideCheck& check, std::string* keptAs, bool stoppable)
+        : top_(top), check_(check), keptAs_(keptAs), stoppable_(stoppable)
+    {
+    }
 
     std::error_code run(const std::string& item)
     {
+        if (stopped())
+            return walkStopped();
         const auto place = identityOf(top_);
         if (!place)
             return lastError();
@@ -115,28 +127,43 @@ public:
         const auto entry = lookAt(top_, item.c_str(), error);
         if (!entry)
             return error;
-        if (!entry->isFolder)
-            return removeEntry(item, *entry, place->device);
-        if (crossesMount(*entry, place->device))
+        if (entry->isFolder && crossesMount(*entry, place->device))
             return TreeRemovalError::mountPoint;
         const auto aside = takeAside(item);
         if (!aside && errno == ENOENT)
             return {}; // gone meanwhile
         if (!aside && (errno == EACCES || errno == EPERM || errno == EROFS))
             return lastError(); // nor could it be removed itself: nothing in it is touched
-        error = enter(Level{aside.value_or(item), entry->identity, {}});
-        while (!levels_.empty() && !error)
-            error = levels_.back().left.empty() ? climb() : removeNext();
+        // The entry in hand from here on is the one now under the private name.
+        const std::string& held = aside.value_or(item);
+        const auto inHand = lookAt(top_, held.c_str(), error);
+        if (!inHand)
+            return vanished(error) ? std::error_code() : error;
+        error = removeInHand(held, *inHand, place->device);
         if (error && aside)
-            putBack(*aside, item);
+            putBack(*aside, item, inHand->identity);
         return error;
     }
 
 private:
     int folder() const { return levels_.empty() ? top_ : current_.get(); }
+    bool stopped() const { return stoppable_ && treeWalksStopping(); }
+
+    std::error_code removeInHand(const std::string& name, const Entry& entry, dev_t device)
+    {
+        if (check_)
+            if (const auto refused = check_(top_, name, entry.identity))
+                return refused;
+        auto error = removeEntry(name, entry, device);
+        while (!levels_.empty() && !error)
+            error = levels_.back().left.empty() ? climb() : removeNext();
+        return error;
+    }
 
     std::error_code removeNext()
     {
+        if (stopped())
+            return walkStopped();
         Level& level = levels_.back();
         const std::string name = std::move(level.left.back());
         level.left.pop_back();
@@ -177,12 +204,17 @@ private:
         return std::nullopt;
     }
 
-    // What is left of a folder that could not be removed whole goes back under its
-    // own name, where the user and the record that named it find it; it stays aside
-    // when another item has taken that name meanwhile.
-    void putBack(const std::string& aside, const std::string& name) const
+    // What is left of the entry taken aside goes back under its own name, where the
+    // user and the record that named it find it; only that entry goes back, and it
+    // stays aside, said in keptAs_, when another item has taken the name meanwhile.
+    void putBack(const std::string& aside, const std::string& name, const Identity& taken) const
     {
-        (void)::renameat2(top_, aside.c_str(), top_, name.c_str(), RENAME_NOREPLACE);
+        std::error_code error;
+        const auto there = lookAt(top_, aside.c_str(), error);
+        if (!there || there->identity != taken)
+            return;
+        if (::renameat2(top_, aside.c_str(), top_, name.c_str(), RENAME_NOREPLACE) != 0 && keptAs_)
+            *keptAs_ = aside;
     }
 
     // Opens the folder `level` names in the current one, lists it and goes down
@@ -241,6 +273,10 @@ private:
     }
 
     int top_;
+    const AsideCheck& check_;
+    std::string* keptAs_;
+    bool stoppable_;
+    TreeWalkUnderWay underWay_;
     Descriptor current_;
     std::vector<Level> levels_;
     std::size_t arrivalsLeft_ = maximumArrivals;
@@ -258,6 +294,8 @@ public:
             return "A folder was moved while it was removed";
         case TreeRemovalError::keptArriving:
             return "Files kept arriving in it while it was removed";
+        case TreeRemovalError::changedSinceFound:
+            return "It changed since it was found";
         }
         return "Unknown error";
     }
@@ -276,9 +314,36 @@ std::error_code make_error_code(TreeRemovalError error)
     return {static_cast<int>(error), treeRemovalCategory()};
 }
 
-std::error_code removeTree(int folder, const std::string& name)
+AsideCheck isFoundItem(const ItemIdentity& found)
 {
-    return Walk(folder).run(name);
+    return [found](int, const std::string&, const ItemIdentity& entry) {
+        return entry == found ? std::error_code() : make_error_code(TreeRemovalError::changedSinceFound);
+    };
+}
+
+std::error_code removeTree(int folder, const std::string& name, const AsideCheck& check, std::string* keptAs)
+{
+    return Walk(folder, check, keptAs, true).run(name);
+}
+
+std::error_code removeOwnEntry(int folder, const std::string& name)
+{
+    return Walk(folder, {}, nullptr, false).run(name);
+}
+
+bool putBackLeftAside(const std::string& path)
+{
+    std::error_code error;
+    const ItemPlace place = openItemPlace(path, error);
+    const Descriptor folder(place.folder ? ::openat(place.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+    std::vector<std::string> names;
+    if (!folder || listFolder(folder.get(), names, unlimited))
+        return false;
+    for (const auto& name : names)
+        if (isPrivateNameOf(name, place.name) &&
+            ::renameat2(place.folder.get(), name.c_str(), place.folder.get(), place.name.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+    return false;
 }
 
 std::error_code removeForGood(const std::string& path)

@@ -30,7 +30,7 @@ std::vector<ScanResultItem> foundItems(const MalwareList& record, const IgnoredP
     std::vector<ScanResultItem> items;
     const auto consider = [&](const std::string& path) {
         if (isListedPath(path, ignored))
-            items.push_back({path});
+            items.push_back({path, platform::identityAt(path)});
     };
     for (const Paths& row : record.paths.value_or(std::vector<Paths>{})) {
         if (!row.path.path)

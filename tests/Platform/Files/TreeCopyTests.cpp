@@ -1,6 +1,8 @@
 #include "Platform/Files/FolderDescriptors.h"
 #include "Platform/Files/TreeCopy.h"
 #include "Platform/Files/TreeFootprint.h"
+
+#include "EntrySwapper.h"
 #include "SpecialFiles.h"
 #include "TestRoot.h"
 
@@ -173,6 +175,29 @@ TEST_F(TreeCopyTest, ATakenNameIsLeftAsItWas)
     EXPECT_EQ(failure->error, std::errc::file_exists);
     EXPECT_EQ(testsupport::folderTree(to), (std::map<std::string, std::string>{{"Setup.app", "folder"},
                                                                                 {"Setup.app/kept", "file kept"}}));
+}
+
+// A process of the user's exchanging a link to a file of the user's with a FIFO
+// of mode 0777 while the item is copied: each copy takes the entry it looked at for
+// what it was, and the file the link names keeps its mode. (The window is narrow:
+// rounds enough to hit it now and then.)
+TEST_F(TreeCopyTest, ALinkExchangedWithAFifoNeverChangesWhatTheLinkNames)
+{
+    const fs::path usersFile = testsupport::plantFile(testsupport::homeFolder() / "Documents/private.txt");
+    fs::permissions(usersFile, fs::perms(0600));
+    const fs::path item = from / "Qlorvex.app";
+    fs::create_directories(item);
+    fs::create_symlink(usersFile, item / "link");
+    ASSERT_EQ(::mkfifo((item / "pipe").c_str(), 0777), 0);
+    fs::permissions(item / "pipe", fs::perms(0777));
+    {
+        const testsupport::EntrySwapper swapper(item / "link", item / "pipe");
+        for (int round = 0; round < 3000; ++round) {
+            (void)copy("Qlorvex.app");
+            fs::remove_all(to / "Qlorvex.app");
+        }
+    }
+    EXPECT_EQ(fs::status(usersFile).permissions(), fs::perms(0600));
 }
 
 } // namespace
