@@ -180,6 +180,26 @@ std::error_code keepOnlyTheFoundItem(const ItemPlace& place, int trash, const st
     return TreeRemovalError::changedSinceFound;
 }
 
+// Moves the item at `place` into the open Trash folder, by a rename where one can
+// take it, else by a copy (see moveAcrossFileSystems()); `keptAs` receives where
+// the item stays when it could not go back under its own name.
+std::error_code moveFoundItem(const std::string& path, const ItemPlace& place, int trashFolder,
+                              const std::optional<ItemIdentity>& found, std::string& trashedName, std::string& keptAs)
+{
+    std::error_code error = renameIntoTrash(place, trashFolder, trashedName);
+    bool keptInTrash = false;
+    std::string keptAside;
+    if (!error && found)
+        error = keepOnlyTheFoundItem(place, trashFolder, trashedName, *found, keptInTrash);
+    else if (error == std::errc::cross_device_link)
+        error = moveAcrossFileSystems(place, trashFolder, found, &trashedName, &keptAside);
+    if (keptInTrash)
+        keptAs = userTrashPath() + "/" + trashedName;
+    else if (!keptAside.empty())
+        keptAs = besideItem(path, keptAside);
+    return error;
+}
+
 } // namespace
 
 std::string trashItemName(const std::string& name, int attempt)
@@ -206,30 +226,6 @@ std::error_code moveIntoTrash(const std::string& item, const std::string& trash,
         *trashedName = name;
     return error;
 }
-
-namespace {
-
-// Moves the item at `place` into the open Trash folder, by a rename where one can
-// take it, else by a copy (see moveAcrossFileSystems()); `keptAs` receives where
-// the item stays when it could not go back under its own name.
-std::error_code moveFoundItem(const std::string& path, const ItemPlace& place, int trashFolder,
-                              const std::optional<ItemIdentity>& found, std::string& trashedName, std::string& keptAs)
-{
-    std::error_code error = renameIntoTrash(place, trashFolder, trashedName);
-    bool keptInTrash = false;
-    std::string keptAside;
-    if (!error && found)
-        error = keepOnlyTheFoundItem(place, trashFolder, trashedName, *found, keptInTrash);
-    else if (error == std::errc::cross_device_link)
-        error = moveAcrossFileSystems(place, trashFolder, found, &trashedName, &keptAside);
-    if (keptInTrash)
-        keptAs = userTrashPath() + "/" + trashedName;
-    else if (!keptAside.empty())
-        keptAs = besideItem(path, keptAside);
-    return error;
-}
-
-} // namespace
 
 bool FileManager::trashItem(const std::string& path, std::string* resultingPath, FileError* error,
                             const std::optional<ItemIdentity>& found) const

@@ -1,4 +1,5 @@
 #include "Platform/FileManager/FileManager.h"
+#include "Platform/Files/FolderDescriptors.h"
 
 #include "EntrySwapper.h"
 #include "MountNamespace.h"
@@ -6,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -194,60 +198,89 @@ TEST_F(FoundItemRemovalTest, AnItemReplacedSinceItWasFoundIsKept)
 
 namespace {
 
-// An item on another disk than the Trash that a writer of the user's adds to a
-// few milliseconds into its move, while the copy runs: what goes wrong, empty when
-// nothing does. Wherever the item ends (kept at its name, or in the Trash), it
-// holds everything written into it.
+// An item on another disk than the Trash that a writer of the user's adds to while
+// its copy runs (the copy in the Trash begun and not yet whole, before the write
+// and after it): wherever the item ends, kept at its name or in the Trash, it holds
+// everything written into it.
 struct GrowingItem {
     const char* name;
-    std::function<void(const fs::path&)> plant;
-    std::function<void(const fs::path&)> write;
-    std::function<bool(const fs::path&)> holdsEverything;
+    std::function<void(const fs::path& item)> plant;
+    std::function<void(const fs::path& item)> write;
+    std::function<bool(const fs::path& copy)> copyUnderWay;
+    std::function<bool(const fs::path& item)> holdsEverything;
 };
+
+constexpr std::uintmax_t megabyte = 1 << 20;
+constexpr int plantedFiles = 4000;
+
+std::uintmax_t sizeOf(const fs::path& path)
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+std::ptrdiff_t entriesIn(const fs::path& folder)
+{
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    return error ? -1 : std::distance(entries, fs::directory_iterator());
+}
 
 std::vector<GrowingItem> growingItems()
 {
-    constexpr std::size_t megabyte = 1 << 20;
     return {
         {"Setup.dmg", [](const fs::path& item) { testsupport::plantFile(item, std::string(64 * megabyte, 'd')); },
-         [](const fs::path& item) { std::ofstream(item, std::ios::app) << std::string(megabyte, 'w'); },
-         [](const fs::path& item) { return fs::file_size(item) == 65 * megabyte; }},
+         [](const fs::path& item) {
+             std::ofstream(item, std::ios::app) << std::string(megabyte, 'w');
+         },
+         [](const fs::path& copy) { return sizeOf(copy) > 0 && sizeOf(copy) < 64 * megabyte; },
+         [](const fs::path& item) { return sizeOf(item) == 65 * megabyte; }},
         {"Qlorvex.app",
          [](const fs::path& item) {
-             for (int file = 0; file < 2000; ++file)
+             for (int file = 0; file < plantedFiles; ++file)
                  testsupport::plantFile(item / "Contents" / std::to_string(file));
          },
          [](const fs::path& item) {
+             const platform::Descriptor folder(::open((item / "Contents").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
              for (int file = 0; file < 10; ++file)
-                 testsupport::plantFile(item / "Contents" / ("written " + std::to_string(file)));
+                 ::close(::openat(folder.get(), ("written " + std::to_string(file)).c_str(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
          },
-         [](const fs::path& item) {
-             return std::distance(fs::directory_iterator(item / "Contents"), fs::directory_iterator()) == 2010;
-         }},
+         [](const fs::path& copy) {
+             const auto copied = entriesIn(copy / "Contents");
+             return copied >= 0 && copied < plantedFiles;
+         },
+         [](const fs::path& item) { return entriesIn(item / "Contents") == plantedFiles + 10; }},
     };
 }
 
-std::string moveWhileItGrows(const GrowingItem& growing, const fs::path& downloads)
+// One move raced by the writer: what went wrong, empty when nothing did; `raced`
+// says whether the write landed while the copy ran.
+std::string moveWhileItGrows(const GrowingItem& growing, const fs::path& downloads, bool& raced)
 {
     const fs::path item = downloads / growing.name;
-    const fs::path trashed = fs::path(platform::userTrashPath()) / growing.name;
+    const fs::path copy = fs::path(platform::userTrashPath()) / growing.name;
     fs::remove_all(platform::userTrashPath());
     growing.plant(item);
     FileError error;
-    bool moved = false;
-    {
-        std::thread writer([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-            growing.write(item);
-        });
-        moved = FileManager::defaultManager().trashItem(item.string(), nullptr, &error);
-        writer.join();
-    }
+    std::atomic<bool> moveEnded = false;
+    std::thread writer([&] {
+        while (!moveEnded && !growing.copyUnderWay(copy)) {
+        }
+        if (moveEnded)
+            return;
+        growing.write(item);
+        raced = growing.copyUnderWay(copy);
+    });
+    const bool moved = FileManager::defaultManager().trashItem(item.string(), nullptr, &error);
+    moveEnded = true;
+    writer.join();
     const bool kept = fs::exists(item);
     std::string wrong;
-    if (moved && (kept || !growing.holdsEverything(trashed)))
+    if (raced && moved && (kept || !growing.holdsEverything(copy)))
         wrong = std::string(growing.name) + " was moved without all that was written into it; ";
-    if (!moved && (!kept || !growing.holdsEverything(item) || fs::exists(trashed)))
+    if (raced && !moved && (!kept || !growing.holdsEverything(item) || fs::exists(copy)))
         wrong = std::string(growing.name) + " was kept (" + error.reason + ") but not whole, or copied too; ";
     fs::remove_all(item);
     return wrong;
@@ -264,9 +297,16 @@ TEST_F(FoundItemRemovalTest, AnItemWrittenIntoWhileItIsCopiedIsKeptWhole)
     fs::create_directories(downloads);
     const auto report = testsupport::inMountNamespace({{downloads, ""}}, [&] {
         std::string wrong;
-        for (const auto& growing : growingItems())
-            for (int round = 0; round < 3; ++round)
-                wrong += moveWhileItGrows(growing, downloads);
+        for (const auto& growing : growingItems()) {
+            int racedRounds = 0;
+            for (int round = 0; round < 20 && racedRounds < 3; ++round) {
+                bool raced = false;
+                wrong += moveWhileItGrows(growing, downloads, raced);
+                racedRounds += raced;
+            }
+            if (racedRounds == 0)
+                wrong += std::string("no write into ") + growing.name + " landed while it was copied; ";
+        }
         return wrong;
     });
     if (report.skipped)
