@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace platform {
@@ -98,7 +99,9 @@ public:
     // Puts the downloaded release in place of the bundle (done by itself when the
     // Qt application is about to quit, or when the process exits without that quit);
     // false when nothing waits or it failed, in which case the bundle is as it was and
-    // one printed line says why. A release is downloaded only when its archive's
+    // one printed line says why; a background check of this updater then no longer
+    // takes that release (the user declined it, or it cannot be installed here), as
+    // if the feed offered none. A release is downloaded only when its archive's
     // signature ("sparkle:edSignature") verifies against the publisher's key of the
     // installed bundle ("SUPublicEDKey"). The release is copied and looked at again first
     // (platform::replaceBundleWithRelease); it is dropped either way. A bundle the
@@ -151,6 +154,7 @@ private:
     std::optional<SUAppcastItem> found_;
     DownloadedRelease downloaded_;
     SUAppcastItem downloadedItem_;
+    std::set<std::string> notInstalled_; // the releases whose install failed or was declined
     std::shared_ptr<SUUserDriver> userDriver_;
     bool userSession_ = false;         // the running check or download shows in the user's windows
     bool downloadForDelegate_ = false; // the running download came from a background check
