@@ -111,7 +111,8 @@ TEST_F(UpdateFlow, ADeclinedAdministratorsInstallLeavesTheApplicationRunningAndI
         std::string said;
     };
     const Case cases[] = {
-        {"Cancel on the dialog", platform::AuthorizationAnswer::Cancel, "", "an administrator\u2019s rights were not given"},
+        {"Cancel on the dialog", platform::AuthorizationAnswer::Cancel, "",
+         "an administrator\u2019s rights were not given"},
         {"the password dismissed", platform::AuthorizationAnswer::Grant, "exit 126",
          "the administrator\u2019s password was not given"},
         {"the password refused", platform::AuthorizationAnswer::Grant, "exit 127",
@@ -123,7 +124,8 @@ TEST_F(UpdateFlow, ADeclinedAdministratorsInstallLeavesTheApplicationRunningAndI
     fs::permissions(testsupport::platformRootFolder(), fs::perms(0755)); // others may enter, as "/"
     testsupport::RealUserThread::giveToUser(testsupport::homeFolder());
     const RelaunchMark relaunch(testsupport::platformRootFolder() / "stubs");
-    testsupport::RealUserThread::giveToUser(testsupport::platformRootFolder() / "stubs"); // the shell marks it as the user
+    // The relaunch shell would mark it as the user.
+    testsupport::RealUserThread::giveToUser(testsupport::platformRootFolder() / "stubs");
     AppDelegate& delegate = AppDelegate::shared();
     delegate.setUpUpdates();
     ASSERT_TRUE(delegate.updater);

@@ -129,9 +129,9 @@ std::optional<SUError> fetchRelease(const SUAppcastItem& item, const DownloadTar
                                     const TransferObserver& observer, std::string& archive, std::string& bundle)
 {
     const std::string downloaded = target.folder + "/update.zip";
-    const TransferResult received = target.folder.empty()
-                                        ? TransferResult::Failed
-                                        : downloadFile(item.fileURL, downloaded, SUUpdater::maximumUpdateSize, observer);
+    const TransferResult received =
+        target.folder.empty() ? TransferResult::Failed
+                              : downloadFile(item.fileURL, downloaded, SUUpdater::maximumUpdateSize, observer);
     if (received == TransferResult::TooLarge)
         return SUError{"The update is larger than " + std::to_string(SUUpdater::maximumUpdateSize) +
                            " bytes: " + item.fileURL,
