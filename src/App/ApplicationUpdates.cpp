@@ -124,13 +124,14 @@ void AppDelegate::updaterDidDownloadUpdate(platform::SUUpdater&, const platform:
     std::cout << "download hua" << std::endl;
 }
 
-// A downloaded release is installed first: one that fails (said in one line by the
-// updater) leaves the application running, with no relaunch. The shell outlives the
-// application, waits 4 seconds and for the application's end (a quit may wait for
-// transfers under way) and opens the bundle again, by then replaced.
+// A downloaded release, unpacked or waiting for the raised install tool, is installed
+// first: one that fails or is declined (said in one line by the updater) leaves the
+// application running, with no relaunch, and is not fetched again in this run. The
+// shell outlives the application, waits 4 seconds and for the application's end (a
+// quit may wait for transfers under way) and opens the bundle again, by then replaced.
 void AppDelegate::callTerminate()
 {
-    if (updater && !updater->downloadedBundlePath().empty() && !updater->installUpdatesIfAvailable())
+    if (updater && !updater->downloadedArchivePath().empty() && !updater->installUpdatesIfAvailable())
         return;
     const auto arguments = relaunchArguments(platform::Bundle::main().bundlePath(), applicationInstanceLockPath());
     if (auto shell = platform::ToolProcess::launch("/bin/sh", arguments, platform::ToolProcess::Capture::Nothing))

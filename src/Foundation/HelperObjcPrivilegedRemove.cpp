@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -136,13 +135,9 @@ int toolStatus(pid_t pid)
 // administrator’s password was not given".
 std::optional<std::string> elevationRefusal(const std::vector<std::string>& command, int status)
 {
-    auto refused = command.front() == platform::elevationToolPath() ? platform::elevationRefusalText(status)
-                                                                    : std::nullopt;
-    if (refused && refused->ends_with('.')) {
-        refused->pop_back();
-        refused->front() = static_cast<char>(std::tolower(static_cast<unsigned char>(refused->front())));
-    }
-    return refused;
+    const auto refused = command.front() == platform::elevationToolPath() ? platform::elevationRefusalText(status)
+                                                                          : std::nullopt;
+    return refused ? std::optional(platform::asPhrase(*refused)) : std::nullopt;
 }
 
 bool fail(std::string* failure, std::string reason)

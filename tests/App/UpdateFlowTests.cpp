@@ -3,10 +3,12 @@
 
 #include "App/AppDelegate.h"
 #include "Foundation/Settings.h"
+#include "Platform/Authorization/AuthorizationAgent.h"
 #include "Platform/Tools/ToolProcess.h"
 #include "Platform/Root/PlatformRoot.h"
 #include "Platform/Values/PropertyList.h"
 #include "RealUser.h"
+#include "StandInPkexec.h"
 #include "TestAnew.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,30 @@ namespace {
 // The application's updater is set up once a process, and an installed update ends
 // the application: each flow runs in a process of its own.
 using UpdateFlow = AppShellTest;
+
+// Runs "sleep" of the relaunch shell as a stub that marks the relaunch, while it lives.
+class RelaunchMark {
+public:
+    explicit RelaunchMark(const fs::path& stubs) : mark_(stubs / "relaunched"), pathBefore_(std::getenv("PATH"))
+    {
+        testsupport::plantFile(stubs / "sleep", "#!/bin/sh\ntouch '" + mark_.string() + "'\n");
+        fs::permissions(stubs / "sleep", fs::perms(0755));
+        ::setenv("PATH", (stubs.string() + ":" + pathBefore_).c_str(), 1);
+    }
+    RelaunchMark(const RelaunchMark&) = delete;
+    RelaunchMark& operator=(const RelaunchMark&) = delete;
+    ~RelaunchMark() { ::setenv("PATH", pathBefore_.c_str(), 1); }
+
+    bool relaunched() const
+    {
+        std::this_thread::sleep_for(500ms); // a relaunch shell would have run its first step by now
+        return fs::exists(mark_);
+    }
+
+private:
+    fs::path mark_;
+    std::string pathBefore_;
+};
 
 TEST_F(UpdateFlow, AutomaticInstallDownloadsTheNewReleaseAndSchedulesTheRelaunch)
 {
@@ -57,21 +83,83 @@ TEST_F(UpdateFlow, AFailedInstallStartsNoRelaunch)
     ASSERT_TRUE(waitUntil([&] { return !delegate.updater->downloadedBundlePath().empty(); }));
     const fs::path release = delegate.updater->downloadedBundlePath();
     fs::remove(platform::Bundle(release.string()).executablePath()); // no sound bundle any more
-    const fs::path stubs = testsupport::platformRootFolder() / "stubs";
-    const fs::path relaunched = stubs / "relaunched";
-    testsupport::plantFile(stubs / "sleep", "#!/bin/sh\ntouch '" + relaunched.string() + "'\n");
-    fs::permissions(stubs / "sleep", fs::perms::owner_all);
-    const std::string pathBefore = std::getenv("PATH");
-    ::setenv("PATH", (stubs.string() + ":" + pathBefore).c_str(), 1);
+    const RelaunchMark relaunch(testsupport::platformRootFolder() / "stubs");
 
     testing::internal::CaptureStdout();
     delegate.callTerminate();
     const std::string printed = testing::internal::GetCapturedStdout();
-    std::this_thread::sleep_for(500ms); // a relaunch shell would have run its first step by now
-    ::setenv("PATH", pathBefore.c_str(), 1);
     EXPECT_EQ(printed, "The update was not installed: its executable is missing, a link or not executable.\n");
-    EXPECT_FALSE(fs::exists(relaunched));
+    EXPECT_FALSE(relaunch.relaunched());
     EXPECT_NE(*platform::Bundle(bundle.string()).objectForInfoDictionaryKey("CFBundleVersion")->asText(), "2.0");
+}
+
+// On an administrator's installation, run by a real user, the release the launch's
+// check downloaded is installed before anything quits. Declined at the dialog, or
+// refused by the elevation tool or by the raised install tool, it is said in one line
+// and the application goes on running, with no relaunch; a later check of the same
+// run neither downloads that release again nor asks again.
+TEST_F(UpdateFlow, ADeclinedAdministratorsInstallLeavesTheApplicationRunningAndIsNotAskedAgain)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "playing a user takes root";
+    if (!testsupport::inProcessOfItsOwn())
+        return;
+    struct Case {
+        const char* name;
+        platform::AuthorizationAnswer answer;
+        std::string elevationTool; // what the stand-in elevation tool does
+        std::string said;
+    };
+    const Case cases[] = {
+        {"Cancel on the dialog", platform::AuthorizationAnswer::Cancel, "",
+         "an administrator\u2019s rights were not given"},
+        {"the password dismissed", platform::AuthorizationAnswer::Grant, "exit 126",
+         "the administrator\u2019s password was not given"},
+        {"the password refused", platform::AuthorizationAnswer::Grant, "exit 127",
+         "the administrator\u2019s password was not accepted"},
+        {"the raised tool refuses", platform::AuthorizationAnswer::Grant,
+         "echo 'privileged-install: it holds more bytes than an update may' >&2; exit 1",
+         "it holds more bytes than an update may"},
+    };
+    fs::permissions(testsupport::platformRootFolder(), fs::perms(0755)); // others may enter, as "/"
+    testsupport::RealUserThread::giveToUser(testsupport::homeFolder());
+    const RelaunchMark relaunch(testsupport::platformRootFolder() / "stubs");
+    // The relaunch shell would mark it as the user.
+    testsupport::RealUserThread::giveToUser(testsupport::platformRootFolder() / "stubs");
+    AppDelegate& delegate = AppDelegate::shared();
+    delegate.setUpUpdates();
+    ASSERT_TRUE(delegate.updater);
+    int version = 2;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        publishSmallRelease(std::to_string(version++) + ".0"); // a release of its own for each case
+        testsupport::StandInPkexec elevation(each.elevationTool);
+        fs::permissions(elevation.path().parent_path(), fs::perms(0755));
+        fs::permissions(elevation.path(), fs::perms(0755));
+        int asked = 0;
+        platform::AuthorizationAgent::setPrompt([&](const platform::AuthorizationRequest&) {
+            ++asked;
+            return each.answer;
+        });
+        std::string printed;
+        {
+            testsupport::RealUserThread user;
+            ASSERT_TRUE(user.isSet());
+            testing::internal::CaptureStdout();
+            delegate.autoInstallUpdates(); // the install comes 5 seconds after the download
+            const bool installTried = platform::dispatch::runMainLoopUntil(
+                [&] { return asked == 1 && delegate.updater->downloadedArchivePath().empty(); }, 30s);
+            delegate.autoInstallUpdates(); // a later check of the same run
+            waitUntil([&] { return !delegate.updater->updateInProgress(); });
+            printed = testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(installTried) << printed;
+        }
+        platform::AuthorizationAgent::reset();
+        EXPECT_EQ(printed, "download hoga\ndownload hua\nThe update was not installed: " + each.said + ".\n");
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(relaunch.relaunched());
+    }
+    fs::permissions(testsupport::platformRootFolder(), fs::perms::owner_all);
 }
 
 TEST_F(UpdateFlow, CheckOnlyFindsTheReleaseWithoutDownloading)

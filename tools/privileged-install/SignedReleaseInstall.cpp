@@ -9,9 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <variant>
 
 namespace {
@@ -37,20 +35,6 @@ std::optional<std::string> readArchive(const std::string& path, uid_t caller, By
     if (!platform::readOpenFile(file.get(), path, bytes, platform::SUUpdater::maximumUpdateSize))
         return "the release archive could not be read";
     return std::nullopt;
-}
-
-// Writes the checked bytes into the stage as its archive; false when it fails.
-bool writeStagedArchive(const platform::UpdateStage& stage, const Bytes& bytes, std::string& path)
-{
-    const int fd = ::openat(stage.folder(), "release.zip", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    const std::unique_ptr<FILE, decltype(&std::fclose)> file(fd >= 0 ? ::fdopen(fd, "wb") : nullptr, std::fclose);
-    if (!file) {
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    path = stage.path() + "/release.zip";
-    return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() && std::fflush(file.get()) == 0;
 }
 
 // Unpacks the staged archive in the stage and puts the bundle it holds in place.
@@ -87,7 +71,7 @@ std::optional<std::string> installSignedRelease(const std::string& installed, co
     if (auto problem = platform::releaseSignatureProblem(bytes, key, signature))
         return problem;
     std::string staged;
-    if (!writeStagedArchive(stage, bytes, staged))
-        return std::string("the release could not be written beside the application");
+    if (auto problem = platform::writeVerifiedArchive(stage.folder(), stage.path(), bytes, staged))
+        return problem;
     return installFromStage(stage, staged, limits);
 }

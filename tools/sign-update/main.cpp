@@ -4,7 +4,8 @@
 // the archive's bytes: the value of the "sparkle:edSignature" attribute of the
 // release's enclosure in the update feed. The private key is a PEM file (as
 // "openssl genpkey -algorithm ed25519" writes it) whose public key the application's
-// Info.plist holds as "SUPublicEDKey". Says why it failed in one line on its standard
+// Info.plist holds as "SUPublicEDKey", not protected by a pass phrase (the tool asks
+// for none). Says why it failed in one line on its standard
 // error. Exit status: 0 signed, 1 not signed, 2 the arguments make no request.
 #include "Platform/Files/FileRead.h"
 #include "Platform/Sparkle/SUUpdater.h"
@@ -24,10 +25,20 @@ namespace {
 
 using KeyHandle = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
-KeyHandle readPrivateKey(const std::string& path)
+// Asked for the pass phrase of a protected key: none is given, and it is noted.
+int refusePassPhrase(char*, int, int, void* asked)
+{
+    *static_cast<bool*>(asked) = true;
+    return -1;
+}
+
+// The Ed25519 key of the PEM file at `path`; null when there is none. `protectedKey`
+// tells that the file holds a key sealed by a pass phrase.
+KeyHandle readPrivateKey(const std::string& path, bool& protectedKey)
 {
     const std::unique_ptr<FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "r"), std::fclose);
-    KeyHandle key(file ? PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr) : nullptr, EVP_PKEY_free);
+    KeyHandle key(file ? PEM_read_PrivateKey(file.get(), nullptr, refusePassPhrase, &protectedKey) : nullptr,
+                  EVP_PKEY_free);
     if (key && EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
         key.reset();
     return key;
@@ -57,7 +68,11 @@ int main(int argc, char** argv)
 {
     if (argc != 3)
         return fail("usage: sign-update <release archive> <private key>", 2);
-    const KeyHandle key = readPrivateKey(argv[2]);
+    bool protectedKey = false;
+    const KeyHandle key = readPrivateKey(argv[2], protectedKey);
+    if (protectedKey)
+        return fail(std::string("\u201c") + argv[2] +
+                        "\u201d is protected by a pass phrase: sign with a copy of the key that is not", 1);
     if (!key)
         return fail(std::string("\u201c") + argv[2] + "\u201d is no Ed25519 private key in PEM form", 1);
     std::vector<std::uint8_t> archive;

@@ -108,6 +108,17 @@ std::optional<std::string> elevationRefusalText(int waitStatus)
     }
 }
 
+std::string asPhrase(std::string text)
+{
+    const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto isLower = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (text.size() < 3 || !text.ends_with('.') || !isUpper(text[0]) || !isLower(text[1]))
+        return text;
+    text.pop_back();
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 std::string reasonOfToolOutput(std::string output)
 {
     const std::string line = lastLine(std::move(output));

@@ -25,6 +25,11 @@ std::string administratorRightsNeededText();
 // the command's own.
 std::optional<std::string> elevationRefusalText(int waitStatus);
 
+// `text` as it reads after a colon in a sentence of the caller's: a sentence of the
+// ones above ("The administrator’s password was not given.") loses its capital and
+// full stop; a tool's reason (reasonOfToolOutput()) stays as it is.
+std::string asPhrase(std::string text);
+
 // The reason a tool gave for its failure in what it wrote on its standard error: of
 // its last line ("<tool>: [<subject>: ]<reason>"), the text after the last ": ", or
 // the whole line when it has none.

@@ -4,7 +4,12 @@
 #include "Platform/Tools/ZipExtraction.h"
 #include "Platform/Tools/ZipListing.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -32,7 +37,38 @@ std::optional<std::string> findReleaseBundle(const fs::path& folder, const std::
     return problem;
 }
 
+std::string tooLargeProblem(const ReleaseLimits& limits)
+{
+    return "it would unpack to more than " + std::to_string(limits.bytes) + " bytes";
+}
+
 } // namespace
+
+std::optional<std::string> writeVerifiedArchive(int folder, const std::string& folderPath,
+                                                std::span<const std::uint8_t> bytes, std::string& archive)
+{
+    const int fd = ::openat(folder, "release.zip", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::unique_ptr<FILE, decltype(&std::fclose)> file(fd >= 0 ? ::fdopen(fd, "wb") : nullptr, std::fclose);
+    if (!file && fd >= 0)
+        ::close(fd);
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
+        std::fflush(file.get()) != 0)
+        return "the verified archive could not be written";
+    archive = folderPath + "/release.zip";
+    return std::nullopt;
+}
+
+std::optional<std::string> listingProblem(const std::string& archive, const ReleaseLimits& limits)
+{
+    const auto listed = listedTotals(archive);
+    if (!listed)
+        return "the downloaded archive could not be unpacked";
+    if (listed->members > limits.members)
+        return "it holds more than " + std::to_string(limits.members) + " members";
+    if (listed->unpackedSize > limits.bytes)
+        return tooLargeProblem(limits);
+    return std::nullopt;
+}
 
 std::optional<std::string> unpackRelease(const std::string& archive, const std::string& folder,
                                          const std::string& identifier, const ReleaseLimits& limits,
@@ -40,15 +76,11 @@ std::optional<std::string> unpackRelease(const std::string& archive, const std::
 {
     // The listing refuses an honest archive over the limit without unpacking it; the
     // limit holds on what is unpacked all the same.
-    const auto listed = listedTotals(archive);
-    if (listed && listed->members > limits.members)
-        return "it holds more than " + std::to_string(limits.members) + " members";
-    UnzipResult unpacking = UnzipResult::Failed;
-    if (listed)
-        unpacking = listed->unpackedSize > limits.bytes ? UnzipResult::TooLarge
-                                                        : unzipWithinLimit(archive, {}, folder, limits.bytes);
+    if (auto problem = listingProblem(archive, limits))
+        return problem;
+    const UnzipResult unpacking = unzipWithinLimit(archive, {}, folder, limits.bytes);
     if (unpacking == UnzipResult::TooLarge)
-        return "it would unpack to more than " + std::to_string(limits.bytes) + " bytes";
+        return tooLargeProblem(limits);
     if (unpacking != UnzipResult::Unpacked)
         return "the downloaded archive could not be unpacked";
     return findReleaseBundle(folder, identifier, bundle);

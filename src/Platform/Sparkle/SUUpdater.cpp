@@ -6,7 +6,9 @@
 #include "Platform/Root/PlatformRoot.h"
 #include "Platform/Sparkle/BundleReplacement.h"
 #include "Platform/Files/FileRead.h"
+#include "Platform/Files/FolderDescriptors.h"
 #include "Platform/Sparkle/ReleaseArchive.h"
+#include "Platform/Sparkle/ReleaseInfo.h"
 #include "Platform/Sparkle/ReleaseSignature.h"
 #include "Platform/Sparkle/UpdateTransfer.h"
 #include "Platform/Tools/ToolPaths.h"
@@ -20,6 +22,7 @@
 #include <map>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -92,44 +95,59 @@ std::optional<SUError> readFeed(const std::string& feed, const std::string& curr
 
 // What a download needs to know of the installed application.
 struct DownloadTarget {
-    std::string folder;     // the new folder it is downloaded into
-    std::string identifier; // of the installed application
-    std::string publicKey;  // the publisher's key, from the installed Info.plist
-    bool unpack;            // false where the raised install tool unpacks it
+    std::string folder;           // the new folder it is downloaded into
+    std::string identifier;       // of the installed application
+    std::string installedVersion; // its "CFBundleVersion"
+    std::string publicKey;        // the publisher's key, from the installed Info.plist
+    bool unpack;                  // false where the raised install tool unpacks it
 };
 
-// Why the downloaded archive is no release of the installed application's publisher.
-std::optional<SUError> signatureRefusal(const std::string& archive, const SUAppcastItem& item,
-                                        const std::string& publicKey)
+// Writes the downloaded archive's bytes, once their signature verifies, into the
+// download folder as its verified copy: the copy's path, or why the archive is no
+// release of the installed application's publisher.
+std::optional<SUError> keepVerifiedCopy(const std::string& downloaded, const SUAppcastItem& item,
+                                        const DownloadTarget& target, std::string& archive)
 {
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(archive, bytes, SUUpdater::maximumUpdateSize))
+    if (!readWholeFile(downloaded, bytes, SUUpdater::maximumUpdateSize))
         return refusedRelease("the downloaded archive could not be read");
-    if (const auto problem = releaseSignatureProblem(bytes, publicKey, item.edSignature))
+    if (const auto problem = releaseSignatureProblem(bytes, target.publicKey, item.edSignature))
         return refusedRelease(*problem);
+    const Descriptor folder(::open(target.folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (const auto problem = writeVerifiedArchive(folder.get(), target.folder, bytes, archive))
+        return refusedRelease(*problem);
+    std::error_code ignored;
+    fs::remove(downloaded, ignored);
     return std::nullopt;
 }
 
-// Downloads the release into the target's folder, checks its signature and unpacks
-// it when asked: the bundle it holds, or why not.
+// Downloads the release into the target's folder, checks its signature, keeps the
+// verified copy (the archive) and, once its listing is within the limits and its
+// Info.plist shows a newer copy of the installed application, unpacks that copy when
+// asked: the bundle it holds, or why not.
 std::optional<SUError> fetchRelease(const SUAppcastItem& item, const DownloadTarget& target,
-                                    const TransferObserver& observer, std::string& bundle)
+                                    const TransferObserver& observer, std::string& archive, std::string& bundle)
 {
-    const std::string archive = target.folder + "/update.zip";
-    const TransferResult downloaded = target.folder.empty()
-                                          ? TransferResult::Failed
-                                          : downloadFile(item.fileURL, archive, SUUpdater::maximumUpdateSize, observer);
-    if (downloaded == TransferResult::TooLarge)
+    const std::string downloaded = target.folder + "/update.zip";
+    const TransferResult received =
+        target.folder.empty() ? TransferResult::Failed
+                              : downloadFile(item.fileURL, downloaded, SUUpdater::maximumUpdateSize, observer);
+    if (received == TransferResult::TooLarge)
         return SUError{"The update is larger than " + std::to_string(SUUpdater::maximumUpdateSize) +
                            " bytes: " + item.fileURL,
                        true};
-    if (downloaded != TransferResult::Received)
+    if (received != TransferResult::Received)
         return SUError{"The update could not be downloaded: " + item.fileURL};
-    if (auto refusal = signatureRefusal(archive, item, target.publicKey))
+    if (auto refusal = keepVerifiedCopy(downloaded, item, target, archive))
         return refusal;
+    const ReleaseLimits limits{unpackedUpdateLimit, SUUpdater::maximumUpdateMembers};
+    if (const auto problem = listingProblem(archive, limits))
+        return refusedRelease(*problem);
+    if (const auto problem =
+            releaseInfoProblem(archive, target.folder + "/info", target.identifier, target.installedVersion))
+        return refusedRelease(*problem);
     if (!target.unpack)
         return std::nullopt;
-    const ReleaseLimits limits{unpackedUpdateLimit, SUUpdater::maximumUpdateMembers};
     if (const auto problem = unpackRelease(archive, target.folder + "/unpacked", target.identifier, limits, bundle))
         return refusedRelease(*problem);
     return std::nullopt;
@@ -139,6 +157,12 @@ std::optional<SUError> fetchRelease(const SUAppcastItem& item, const DownloadTar
 std::string installTool()
 {
     return (standInToolFolder() / "privileged-install").string();
+}
+
+// What tells one offered release from another: its version, address and signature.
+std::string releaseKey(const SUAppcastItem& item)
+{
+    return item.versionString + '\n' + item.fileURL + '\n' + item.edSignature;
 }
 
 // A release that nobody here can install: said instead of downloading it.
@@ -309,6 +333,8 @@ void SUUpdater::finishCheck(std::optional<SUAppcastItem> newer, bool download, s
         finishUserCheck(newer, error);
         return;
     }
+    if (newer && notInstalled_.contains(releaseKey(*newer))) // asked for once in this run, and not installed
+        newer.reset();
     if (error || !newer || !download) {
         inProgress_ = false;
         if (error && delegate_)
@@ -382,9 +408,9 @@ void SUUpdater::download(const SUAppcastItem& item)
     if (userSession_)
         showDownloadProgress();
     std::weak_ptr<SUUpdater*> alive = alive_;
-    DownloadTarget target{prepareDownloadFolder(), bundleIdentifier_,
-                          infoText(Bundle(bundlePath_), publicEDKeyInfoKey),
-                          installRoute() != InstallRoute::administrator};
+    const Bundle installed(bundlePath_);
+    DownloadTarget target{prepareDownloadFolder(), bundleIdentifier_, infoText(installed, "CFBundleVersion"),
+                          infoText(installed, publicEDKeyInfoKey), installRoute() != InstallRoute::administrator};
     dispatch::asyncGlobal([alive, item, cancelled, target = std::move(target)] {
         auto told = std::chrono::steady_clock::now();
         const auto progress = [alive, &told](std::uint64_t received, std::uint64_t total) {
@@ -401,13 +427,15 @@ void SUUpdater::download(const SUAppcastItem& item)
                 }
             });
         };
+        std::string archive;
         std::string bundle;
-        const std::optional<SUError> error = fetchRelease(item, target, {progress, cancelled.get()}, bundle);
+        const std::optional<SUError> error =
+            fetchRelease(item, target, {progress, cancelled.get()}, archive, bundle);
         if (error && !target.folder.empty()) {
             std::error_code ignored;
             fs::remove_all(target.folder, ignored);
         }
-        dispatch::asyncMain([alive, item, archive = target.folder + "/update.zip", bundle, error] {
+        dispatch::asyncMain([alive, item, archive, bundle, error] {
             if (const auto self = alive.lock())
                 (*self)->finishDownload(item, {archive, bundle}, error);
         });
@@ -474,9 +502,11 @@ bool SUUpdater::installUpdatesIfAvailable()
     else
         problem = replaceBundleWithRelease(bundlePath_, downloaded_.bundle, ::getuid(),
                                            {unpackedUpdateLimit, maximumUpdateMembers});
-    discardDownloadedRelease();
-    if (problem)
+    if (problem) {
+        notInstalled_.insert(releaseKey(downloadedItem_));
         refusedRelease(*problem);
+    }
+    discardDownloadedRelease();
     return !problem;
 }
 
@@ -493,7 +523,9 @@ std::optional<std::string> SUUpdater::installAsAdministrator() const
 {
     if (!administratorAllowsInstalling(bundlePath_))
         return std::string("an administrator\u2019s rights were not given");
-    return runWithAdministratorRights({installTool(), bundlePath_, downloaded_.archive, downloadedItem_.edSignature});
+    const auto problem =
+        runWithAdministratorRights({installTool(), bundlePath_, downloaded_.archive, downloadedItem_.edSignature});
+    return problem ? std::optional(asPhrase(*problem)) : std::nullopt;
 }
 
 void SUUpdater::forgetVanishedRelease()

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace platform {
@@ -89,7 +90,8 @@ public:
     bool updateInProgress() const { return inProgress_; }
     // The newest release the last check found, downloaded or not.
     const std::optional<SUAppcastItem>& foundUpdate() const { return found_; }
-    // The archive of the downloaded release waiting to be installed; empty when none.
+    // The archive of the downloaded release waiting to be installed (the copy written
+    // from the bytes whose signature verified); empty when none.
     const std::string& downloadedArchivePath() const { return downloaded_.archive; }
     // The bundle unpacked from it; empty when none, or where the raised install tool
     // unpacks the archive itself.
@@ -98,9 +100,12 @@ public:
     // Puts the downloaded release in place of the bundle (done by itself when the
     // Qt application is about to quit, or when the process exits without that quit);
     // false when nothing waits or it failed, in which case the bundle is as it was and
-    // one printed line says why. A release is downloaded only when its archive's
+    // one printed line says why; a background check of this updater then no longer
+    // takes that release (the user declined it, or it cannot be installed here), as
+    // if the feed offered none. A release is downloaded only when its archive's
     // signature ("sparkle:edSignature") verifies against the publisher's key of the
-    // installed bundle ("SUPublicEDKey"). The release is copied and looked at again first
+    // installed bundle ("SUPublicEDKey") and the Info.plist of that verified copy names
+    // the bundle's identifier and a newer "CFBundleVersion". The release is copied and looked at again first
     // (platform::replaceBundleWithRelease); it is dropped either way. A bundle the
     // user cannot replace is replaced by the raised install tool of the bundle, once
     // the authorisation agent and the elevation tool allow it: the tool is handed the
@@ -151,6 +156,7 @@ private:
     std::optional<SUAppcastItem> found_;
     DownloadedRelease downloaded_;
     SUAppcastItem downloadedItem_;
+    std::set<std::string> notInstalled_; // the releases whose install failed or was declined
     std::shared_ptr<SUUserDriver> userDriver_;
     bool userSession_ = false;         // the running check or download shows in the user's windows
     bool downloadForDelegate_ = false; // the running download came from a background check

@@ -7,6 +7,7 @@
 #include "Platform/Tools/ToolPaths.h"
 #include "Platform/Tools/ToolProcess.h"
 #include "Platform/Values/PropertyList.h"
+#include "StandInPkexec.h"
 #include "TestRoot.h"
 
 #include "LoopbackServer.h"
@@ -406,6 +407,45 @@ TEST_F(SUUpdaterTest, EachUsersCheckReadsTheBundleAsItIsNow)
     updater->checkForUpdates(nullptr);
     EXPECT_TRUE(waitUntilShown("found 3.0"));
     EXPECT_TRUE(updater->downloadedBundlePath().empty());
+}
+
+// A process of the user's exchanges the downloaded archive with an unsigned release in
+// a loop from the moment its folder appears: what is unpacked and installed is the
+// copy whose signature was checked, never the file at the download's path.
+TEST_F(SUUpdaterTest, AnArchiveExchangedAfterItsCheckIsNotWhatIsUnpacked)
+{
+    publish("2.0");
+    const fs::path work = testsupport::platformRootFolder() / "unsigned";
+    writeBundle(work / "Updatable App.app", "6.6", "");
+    const std::string unsignedRelease = releases::zipped(work, "Updatable App.app");
+    const fs::path caches = platform::homeDirectory() + "/Library/Caches/" + identifier;
+    for (int run = 0; run < 12; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::atomic<bool> exchanging = true;
+        std::thread exchanger([&] {
+            while (exchanging) {
+                std::error_code error;
+                for (fs::directory_iterator it(caches, error), end; !error && it != end; it.increment(error)) {
+                    const fs::path decoy = it->path() / "decoy.zip";
+                    if (!fs::exists(decoy))
+                        std::ofstream(decoy, std::ios::binary) << unsignedRelease;
+                    ::renameat2(AT_FDCWD, (it->path() / "update.zip").c_str(), AT_FDCWD, decoy.c_str(),
+                                RENAME_EXCHANGE);
+                }
+            }
+        });
+        checkAndDownload();
+        waitForCheck();
+        exchanging = false;
+        exchanger.join();
+        if (updater->installUpdatesIfAvailable())
+            EXPECT_EQ(testsupport::readFileText(bundle / "Contents/MacOS/Updatable"), "release 2.0");
+        else
+            EXPECT_EQ(delegate.events.back(), "abort") << "the unsigned archive was read first, and refused";
+        EXPECT_NE(testsupport::readFileText(bundle / "Contents/MacOS/Updatable"), "release 6.6");
+        writeBundle(bundle, "1.0", server.url("/appcast.xml"));
+        fs::remove_all(caches);
+    }
 }
 
 TEST_F(SUUpdaterTest, AnArchiveWithoutThisApplicationIsRefused)
@@ -829,6 +869,54 @@ TEST_F(RootOwnedApplication, TheRaisedToolReplacesTheWholeBundle)
     EXPECT_FALSE(fs::exists(archive));
 }
 
+// The feed's version is not signed: a release of the publisher's whose own Info.plist
+// is not a newer copy of the installed application is refused once its archive is
+// verified, before it is announced or an administrator's rights are asked for.
+TEST_F(RootOwnedApplication, AReleaseNotNewerThanItsInfoPlistSaysIsRefusedBeforeAnythingIsAsked)
+{
+    struct Case {
+        const char* name;
+        std::string version;
+        std::string releaseIdentifier;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"the same version", "1.0", identifier, "it is not newer than the installed version 1.0"},
+        {"an older version", "0.5", identifier, "it is not newer than the installed version 1.0"},
+        {"another application", "3.0", "com.example.other", std::string("it is not a copy of ") + identifier},
+    };
+    testsupport::StandInPkexec elevation;
+    fs::permissions(elevation.path().parent_path(), fs::perms(0755));
+    fs::permissions(elevation.path(), fs::perms(0755));
+    int asked = 0;
+    platform::AuthorizationAgent::setPrompt([&](const platform::AuthorizationRequest&) {
+        ++asked;
+        return platform::AuthorizationAnswer::Grant;
+    });
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        publish(each.version, [&](const fs::path& release) {
+            writeBundle(release, each.version, "", each.releaseIdentifier);
+        });
+        server.offerSigned("9");
+        delegate.events.clear();
+        testing::internal::CaptureStdout();
+        {
+            testsupport::RealUserThread user;
+            if (!user.isSet()) {
+                testing::internal::GetCapturedStdout();
+                GTEST_SKIP() << "this process cannot take a user's rights";
+            }
+            checkAndDownload();
+            waitForCheck();
+            EXPECT_FALSE(updater->installUpdatesIfAvailable());
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "The update was not installed: " + each.said + ".\n");
+        EXPECT_EQ(delegate.events, (std::vector<std::string>{"will 9 " + server.url("/release.zip"), "abort"}));
+    }
+    EXPECT_EQ(asked, 0);
+}
+
 // Writes `byte` over the file's 100th byte, as its owner may, keeping it the same
 // file; false once the file is gone.
 bool overwriteByte(const fs::path& file, char byte)
@@ -896,6 +984,10 @@ TEST_F(RootOwnedApplication, AnArchiveChangedAfterItsDownloadOrARefusalInstallsN
     const auto before = testsupport::folderTree(bundle.parent_path());
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
+        // An updater of its own, as a new run of the application: one that failed to
+        // install a release does not download it again.
+        updater = platform::SUUpdater::create(platform::Bundle(bundle.string()));
+        updater->setDelegate(&delegate);
         std::string printed;
         bool installed = true;
         {

@@ -1,5 +1,6 @@
 #include "Platform/Bundle/Bundle.h"
 #include "Platform/Sparkle/ReleaseSignature.h"
+#include "Platform/Tools/ToolProcess.h"
 #include "TestRoot.h"
 #include "UpdateSigning.h"
 
@@ -45,6 +46,13 @@ TEST_F(SignUpdate, SaysWhyItCannotSign)
     const fs::path notAKey = testsupport::plantFile(testsupport::platformRootFolder() / "key.pem", "not a key");
     const fs::path missing = testsupport::platformRootFolder() / "missing.zip";
     const auto& key = testsupport::testPublisher().privateKeyFile();
+    const fs::path sealed = testsupport::platformRootFolder() / "sealed.pem";
+    auto sealing = platform::ToolProcess::launch("/usr/bin/openssl",
+                                                 {"genpkey", "-algorithm", "ed25519", "-aes-256-cbc", "-pass",
+                                                  "pass:secret", "-out", sealed.string()},
+                                                 platform::ToolProcess::Capture::Nothing);
+    ASSERT_TRUE(sealing);
+    ASSERT_EQ(sealing->waitForExit(), 0);
     struct Case {
         fs::path archive;
         fs::path key;
@@ -53,6 +61,8 @@ TEST_F(SignUpdate, SaysWhyItCannotSign)
     const Case cases[] = {
         {archive, notAKey, "\u201c" + notAKey.string() + "\u201d is no Ed25519 private key in PEM form"},
         {missing, key, "\u201c" + missing.string() + "\u201d could not be read"},
+        {archive, sealed,
+         "\u201c" + sealed.string() + "\u201d is protected by a pass phrase: sign with a copy of the key that is not"},
     };
     for (const Case& each : cases) {
         const auto [printed, status] = testsupport::runSignUpdate(each.archive, each.key);

@@ -96,19 +96,19 @@ void AppShellTest::serveRelease(const fs::path& folder, const std::string& versi
     fs::remove_all(folder);
 }
 
-void AppShellTest::publishSmallRelease()
+void AppShellTest::publishSmallRelease(const std::string& version)
 {
     const fs::path work = testsupport::platformRootFolder() / "release";
     fs::create_directories(work / "Bastion Guardpoint.app/Contents");
     const std::string info = (work / "Bastion Guardpoint.app/Contents/Info.plist").string();
     fs::copy_file(bundle / "Contents/Info.plist", info);
     platform::Value plist = *platform::readPropertyListFile(info);
-    (*plist.asDictionary())["CFBundleVersion"] = "2.0";
+    (*plist.asDictionary())["CFBundleVersion"] = version;
     ASSERT_TRUE(platform::writePropertyListFile(info, plist));
     const fs::path executable = platform::Bundle((work / "Bastion Guardpoint.app").string()).executablePath();
     testsupport::plantFile(executable, "#!/bin/sh\n");
     fs::permissions(executable, fs::perms::owner_exec, fs::perm_options::add);
-    serveRelease(work, "2.0");
+    serveRelease(work, version);
 }
 
 std::vector<std::string> AppShellTest::analyticsEvents()

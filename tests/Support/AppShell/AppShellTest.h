@@ -32,10 +32,10 @@ protected:
     // publisher's key (the installed bundle's), as the feed's release of that version,
     // and removes the folder.
     void serveRelease(const std::filesystem::path& folder, const std::string& version);
-    // Serves a release 2.0 of the application: a bundle of the installed one's
+    // Serves a release `version` of the application: a bundle of the installed one's
     // Info.plist with its version raised and a small stand-in executable (the whole
     // bundle would make the archive large).
-    void publishSmallRelease();
+    void publishSmallRelease(const std::string& version = "2.0");
 
     // The analytics hits received so far ("category/action").
     std::vector<std::string> analyticsEvents();
