@@ -1,4 +1,5 @@
 #include "AgentTest.h"
+#include "FloodedWatcher.h"
 
 #include "Agent/AlertNotifications.h"
 #include "Agent/StartupItemAlert.h"
@@ -212,6 +213,25 @@ TEST_F(StartupItemTriageTest, ABurstOfLaunchAgentsIsComparedOneSnapshotAtATimeAn
         reported.insert(reportedItem(post));
     EXPECT_EQ(alerts.received().size(), burst + 1u) << "each new agent once";
     EXPECT_EQ(reported.size(), burst + 1u);
+}
+
+// A launch agent made while a flood overflows the system's queue has no event
+// of its own: the rescan after the flood compares the folders and alerts it.
+TEST_F(StartupItemTriageTest, AfterAnOverflowTheRescanAlertsALaunchAgentMadeMeanwhile)
+{
+    const auto windows = std::make_shared<AlertWindows>();
+    const auto triage = std::make_shared<StartupItemTriage>(windows);
+    triage->takeSnapshots();
+    widgettest::NotificationRecorder alerts(AlertNotification::newStartupItem);
+    {
+        FloodedWatcher watcher(userAgents,
+                               [&](const FileWatcherEvent& event) { triage->launchAgentFolderEvent(event); });
+        watcher.flood([&] { plantLaunchAgent(userAgents, "Tool"); });
+        EXPECT_TRUE(waitForPosts(alerts, 1));
+    }
+    triage->stop();
+    ASSERT_EQ(alerts.received().size(), 1u);
+    EXPECT_EQ(reportedItem(alerts.received().front()), applicationPath("Tool"));
 }
 
 // Neither at start-up nor later does a FIFO, a socket, a link to a device, a huge
