@@ -144,6 +144,40 @@ TEST_F(StartupItemTriageTest, ThreePlistsMovedInAtOnceAreEachAlertedInTurn)
     EXPECT_EQ(shown, (std::set<QString>{"Alpha.app", "Beta.app", "Gamma.app"}));
 }
 
+// Launch agents made and removed again before their alerts are shown: their
+// waiting alerts are dropped; the one shown stays, and so does the alert of an
+// item still there.
+TEST_F(StartupItemTriageTest, AlertsWaitingForLaunchAgentsGoneAgainAreDropped)
+{
+    const auto staging = homeFolder() / "Staging";
+    std::vector<std::string> moved;
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"})
+        moved.push_back(plantLaunchAgent(staging, name).string());
+    widgettest::NotificationRecorder alerts(AlertNotification::newStartupItem);
+    startAgent();
+    auto mv = moved;
+    mv.push_back(userAgents.string());
+    auto move = platform::ToolProcess::launch("/bin/mv", mv, platform::ToolProcess::Capture::Nothing);
+    ASSERT_TRUE(move);
+    ASSERT_EQ(move->waitForExit(), 0);
+    ASSERT_TRUE(waitForPosts(alerts, 4));
+    settle();
+    auto& alert = dynamic_cast<ViewControllerRT&>(*delegate->alertWindows().windowController(AlertKind::startupItem));
+    ASSERT_EQ(alert.queuePlace().text(), "1 of 4");
+    const QString shownFirst = alert.lblStartupItem->text();
+    const std::string kept = shownFirst == "Delta.app" ? "Gamma" : "Delta";
+    for (const auto& plist : fs::directory_iterator(userAgents))
+        if (plist.path().filename().string().find(kept) == std::string::npos)
+            fs::remove(plist.path());
+
+    EXPECT_TRUE(platform::dispatch::runMainLoopUntil([&] { return alert.queuePlace().text() == "1 of 2"; }, 10s))
+        << alert.queuePlace().text().toStdString();
+    EXPECT_EQ(alert.lblStartupItem->text(), shownFirst);
+    widgettest::click(*alert.btnClose);
+    EXPECT_EQ(alert.lblStartupItem->text().toStdString(), kept + ".app");
+    EXPECT_EQ(alert.queuePlace().text(), "2 of 2");
+}
+
 TEST_F(StartupItemTriageTest, ADSStoreChangeNeitherAlertsNorRefreshesTheSnapshot)
 {
     widgettest::NotificationRecorder alerts(AlertNotification::newStartupItem);
