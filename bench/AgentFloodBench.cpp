@@ -171,11 +171,31 @@ struct IdleWatch {
     }
 };
 
-std::optional<platform::ToolProcess> launchAgentProgram()
-{
-    return platform::ToolProcess::launch(std::string(BG_AGENT_BUNDLE) + "/Contents/MacOS/ActiveGuardSentinelWarden", {},
-                                         platform::ToolProcess::Capture::Nothing);
-}
+// The agent program, started as launchd starts it and idle after its start-up
+// and the records load; ended (SIGTERM) with the object.
+class IdleAgentProgram {
+public:
+    IdleAgentProgram()
+        : process_(platform::ToolProcess::launch(std::string(BG_AGENT_BUNDLE) + "/Contents/MacOS/ActiveGuardSentinelWarden",
+                                                 {}, platform::ToolProcess::Capture::Nothing))
+    {
+        if (!process_)
+            std::abort();
+        IdleWatch(pid()).waitUntilIdle(Clock::now(), 30s);
+    }
+    ~IdleAgentProgram()
+    {
+        ::kill(pid(), SIGTERM);
+        process_->waitForExit();
+    }
+    IdleAgentProgram(const IdleAgentProgram&) = delete;
+    IdleAgentProgram& operator=(const IdleAgentProgram&) = delete;
+
+    pid_t pid() const { return process_->pid(); }
+
+private:
+    std::optional<platform::ToolProcess> process_;
+};
 
 void BM_LaunchAgentBurstAgentProcess(benchmark::State& state)
 {
@@ -186,20 +206,15 @@ void BM_LaunchAgentBurstAgentProcess(benchmark::State& state)
         emptyFolder(userLaunchAgents());
         const auto burst = stageBurst(state.range(0));
         const auto last = stageLaunchAgent("Last");
-        auto agent = launchAgentProgram();
-        if (!agent)
-            std::abort();
-        IdleWatch(agent->pid()).waitUntilIdle(Clock::now(), 30s); // start-up and the records load
-        IdleWatch watch{agent->pid()};
+        const IdleAgentProgram agent;
+        IdleWatch watch{agent.pid()};
         const auto start = Clock::now();
         moveInto(burst, userLaunchAgents());
         std::this_thread::sleep_for(1s);
         moveInto({last}, userLaunchAgents());
         idle.push_back(watch.waitUntilIdle(start, 1200s));
-        cpu.push_back(cpuSecondsOf(agent->pid()) - watch.startCpu);
+        cpu.push_back(cpuSecondsOf(agent.pid()) - watch.startCpu);
         growth.push_back(watch.peakMegabytes - watch.baselineMegabytes);
-        ::kill(agent->pid(), SIGTERM);
-        agent->waitForExit();
         state.SetIterationTime(idle.back());
     }
     reportMedianAndWorst(state, "agent_cpu_s", cpu);
@@ -294,18 +309,13 @@ void BM_DocumentsExtractionCost(benchmark::State& state)
     std::vector<double> agentCpu, makerCpu, ratio;
     for (auto _ : state) {
         emptyFolder(documents);
-        auto agent = launchAgentProgram();
-        if (!agent)
-            std::abort();
-        IdleWatch(agent->pid()).waitUntilIdle(Clock::now(), 30s); // start-up and the records load
-        IdleWatch watch{agent->pid()};
+        const IdleAgentProgram agent;
+        IdleWatch watch{agent.pid()};
         const auto start = Clock::now();
         makerCpu.push_back(make(documents));
         watch.waitUntilIdle(start, 600s);
-        agentCpu.push_back(cpuSecondsOf(agent->pid()) - watch.startCpu);
+        agentCpu.push_back(cpuSecondsOf(agent.pid()) - watch.startCpu);
         ratio.push_back(agentCpu.back() / makerCpu.back());
-        ::kill(agent->pid(), SIGTERM);
-        agent->waitForExit();
         state.SetIterationTime(agentCpu.back());
     }
     reportMedianAndWorst(state, "agent_cpu_s", agentCpu);

@@ -115,6 +115,15 @@ TEST_F(StartupItemTriageTest, AnItemReplacedByAnotherRaisesNothingAndARemovedIte
 
 // Three plists moved in by one mv: each is alerted, and the alert shows them one
 // after another ("1 of 3" to "3 of 3").
+// Moves the plists into the user's launch-agent folder with one mv, as a copy from elsewhere does.
+void moveIntoUserAgents(std::vector<std::string> plists)
+{
+    plists.push_back(userAgents.string());
+    auto move = platform::ToolProcess::launch("/bin/mv", plists, platform::ToolProcess::Capture::Nothing);
+    ASSERT_TRUE(move);
+    ASSERT_EQ(move->waitForExit(), 0);
+}
+
 TEST_F(StartupItemTriageTest, ThreePlistsMovedInAtOnceAreEachAlertedInTurn)
 {
     const auto staging = homeFolder() / "Staging";
@@ -123,11 +132,7 @@ TEST_F(StartupItemTriageTest, ThreePlistsMovedInAtOnceAreEachAlertedInTurn)
         moved.push_back(plantLaunchAgent(staging, name).string());
     widgettest::NotificationRecorder alerts(AlertNotification::newStartupItem);
     startAgent();
-    auto mv = moved;
-    mv.push_back(userAgents.string());
-    auto move = platform::ToolProcess::launch("/bin/mv", mv, platform::ToolProcess::Capture::Nothing);
-    ASSERT_TRUE(move);
-    ASSERT_EQ(move->waitForExit(), 0);
+    moveIntoUserAgents(moved);
     ASSERT_TRUE(waitForPosts(alerts, 3));
     settle();
     EXPECT_EQ(alerts.received().size(), 3u);
@@ -155,11 +160,7 @@ TEST_F(StartupItemTriageTest, AlertsWaitingForLaunchAgentsGoneAgainAreDropped)
         moved.push_back(plantLaunchAgent(staging, name).string());
     widgettest::NotificationRecorder alerts(AlertNotification::newStartupItem);
     startAgent();
-    auto mv = moved;
-    mv.push_back(userAgents.string());
-    auto move = platform::ToolProcess::launch("/bin/mv", mv, platform::ToolProcess::Capture::Nothing);
-    ASSERT_TRUE(move);
-    ASSERT_EQ(move->waitForExit(), 0);
+    moveIntoUserAgents(moved);
     ASSERT_TRUE(waitForPosts(alerts, 4));
     settle();
     auto& alert = dynamic_cast<ViewControllerRT&>(*delegate->alertWindows().windowController(AlertKind::startupItem));
