@@ -6,6 +6,9 @@
 // rename: the rename's alert latency. The burst size is the argument. And a
 // process exchanging a file and a FIFO in ~/Downloads in a loop: the latency of
 // a closure posted on the main queue meanwhile, and of a matching rename's alert.
+// And 100,000 files made in ~/Documents, by tar into 1,000 folders or one by one
+// into one folder: the agent program's CPU seconds beside those of the maker, in
+// the same run.
 #include "AgentBenchWorld.h"
 #include "EntrySwapper.h"
 #include "ProcessTime.h"
@@ -24,8 +27,12 @@
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,11 +171,31 @@ struct IdleWatch {
     }
 };
 
-std::optional<platform::ToolProcess> launchAgentProgram()
-{
-    return platform::ToolProcess::launch(std::string(BG_AGENT_BUNDLE) + "/Contents/MacOS/ActiveGuardSentinelWarden", {},
-                                         platform::ToolProcess::Capture::Nothing);
-}
+// The agent program, started as launchd starts it and idle after its start-up
+// and the records load; ended (SIGTERM) with the object.
+class IdleAgentProgram {
+public:
+    IdleAgentProgram()
+        : process_(platform::ToolProcess::launch(std::string(BG_AGENT_BUNDLE) + "/Contents/MacOS/ActiveGuardSentinelWarden",
+                                                 {}, platform::ToolProcess::Capture::Nothing))
+    {
+        if (!process_)
+            std::abort();
+        IdleWatch(pid()).waitUntilIdle(Clock::now(), 30s);
+    }
+    ~IdleAgentProgram()
+    {
+        ::kill(pid(), SIGTERM);
+        process_->waitForExit();
+    }
+    IdleAgentProgram(const IdleAgentProgram&) = delete;
+    IdleAgentProgram& operator=(const IdleAgentProgram&) = delete;
+
+    pid_t pid() const { return process_->pid(); }
+
+private:
+    std::optional<platform::ToolProcess> process_;
+};
 
 void BM_LaunchAgentBurstAgentProcess(benchmark::State& state)
 {
@@ -179,20 +206,15 @@ void BM_LaunchAgentBurstAgentProcess(benchmark::State& state)
         emptyFolder(userLaunchAgents());
         const auto burst = stageBurst(state.range(0));
         const auto last = stageLaunchAgent("Last");
-        auto agent = launchAgentProgram();
-        if (!agent)
-            std::abort();
-        IdleWatch(agent->pid()).waitUntilIdle(Clock::now(), 30s); // start-up and the records load
-        IdleWatch watch{agent->pid()};
+        const IdleAgentProgram agent;
+        IdleWatch watch{agent.pid()};
         const auto start = Clock::now();
         moveInto(burst, userLaunchAgents());
         std::this_thread::sleep_for(1s);
         moveInto({last}, userLaunchAgents());
         idle.push_back(watch.waitUntilIdle(start, 1200s));
-        cpu.push_back(cpuSecondsOf(agent->pid()) - watch.startCpu);
+        cpu.push_back(cpuSecondsOf(agent.pid()) - watch.startCpu);
         growth.push_back(watch.peakMegabytes - watch.baselineMegabytes);
-        ::kill(agent->pid(), SIGTERM);
-        agent->waitForExit();
         state.SetIterationTime(idle.back());
     }
     reportMedianAndWorst(state, "agent_cpu_s", cpu);
@@ -200,6 +222,107 @@ void BM_LaunchAgentBurstAgentProcess(benchmark::State& state)
     reportMedianAndWorst(state, "memory_growth_MB", growth);
 }
 BENCHMARK(BM_LaunchAgentBurstAgentProcess)->Arg(100)->Arg(2000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(runs);
+
+constexpr int extractedFolders = 1'000;
+constexpr int extractedFilesPerFolder = 100;
+
+double cpuSeconds(const rusage& usage)
+{
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Waits for the child; the CPU seconds it used.
+double cpuSecondsOfChild(pid_t child)
+{
+    rusage usage{};
+    int status = 0;
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::abort();
+    return cpuSeconds(usage);
+}
+
+// Runs the program named first (found on the PATH) to its successful end: its CPU seconds.
+double runTool(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        std::abort();
+    return cpuSecondsOfChild(child);
+}
+
+// An archive of extractedFolders folders of extractedFilesPerFolder small files,
+// made once in the staging folder.
+const fs::path& extractionArchive()
+{
+    static const fs::path archive = [] {
+        const fs::path tree = staging() / "tree";
+        for (int folder = 0; folder < extractedFolders; ++folder) {
+            const fs::path made = tree / ("folder" + std::to_string(folder));
+            fs::create_directories(made);
+            for (int file = 0; file < extractedFilesPerFolder; ++file)
+                std::ofstream(made / ("file" + std::to_string(file) + ".txt")) << "x";
+        }
+        const fs::path made = staging() / "tree.tar";
+        runTool({"tar", "-cf", made.string(), "-C", tree.string(), "."});
+        fs::remove_all(tree);
+        return made;
+    }();
+    return archive;
+}
+
+// tar extracting the archive into `folder`: its CPU seconds.
+double extractWithTar(const fs::path& folder)
+{
+    return runTool({"tar", "-xf", extractionArchive().string(), "-C", folder.string()});
+}
+
+// A child process making the files one by one in `folder`: its CPU seconds.
+double makeOneByOne(const fs::path& folder)
+{
+    const std::string into = folder.string() + "/file";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (int file = 0; file < extractedFolders * extractedFilesPerFolder; ++file) {
+            const int made = ::open((into + std::to_string(file)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (made < 0 || ::write(made, "x", 1) != 1)
+                ::_exit(1);
+            ::close(made);
+        }
+        ::_exit(0);
+    }
+    return cpuSecondsOfChild(child);
+}
+
+// Argument 0: tar into 1,000 folders; 1: one by one into one folder.
+void BM_DocumentsExtractionCost(benchmark::State& state)
+{
+    prepareRoot();
+    ::setenv("BG_NETWORK_REACHABLE", "0", 1);
+    const fs::path documents = home() / "Documents";
+    const auto make = state.range(0) == 0 ? extractWithTar : makeOneByOne;
+    extractionArchive();
+    std::vector<double> agentCpu, makerCpu, ratio;
+    for (auto _ : state) {
+        emptyFolder(documents);
+        const IdleAgentProgram agent;
+        IdleWatch watch{agent.pid()};
+        const auto start = Clock::now();
+        makerCpu.push_back(make(documents));
+        watch.waitUntilIdle(start, 600s);
+        agentCpu.push_back(cpuSecondsOf(agent.pid()) - watch.startCpu);
+        ratio.push_back(agentCpu.back() / makerCpu.back());
+        state.SetIterationTime(agentCpu.back());
+    }
+    reportMedianAndWorst(state, "agent_cpu_s", agentCpu);
+    reportMedianAndWorst(state, "maker_cpu_s", makerCpu);
+    reportMedianAndWorst(state, "agent_to_maker", ratio);
+}
+BENCHMARK(BM_DocumentsExtractionCost)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 // Pumps the main queue until a "NewStartupItem" names `item`; seconds from `start`.
 double secondsUntilAlertNaming(const std::string& item, Clock::time_point start, std::chrono::seconds limit)

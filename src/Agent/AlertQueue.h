@@ -40,6 +40,14 @@ public:
         return shown_;
     }
 
+    // Drops the waiting items `withdrawn` holds true for (the shown one stays);
+    // true when one was dropped.
+    template <typename Predicate>
+    bool withdraw(Predicate withdrawn)
+    {
+        return std::erase_if(waiting_, withdrawn) > 0;
+    }
+
     const std::optional<Item>& shown() const { return shown_; }
     // The shown item's place in its round, from 1, and the round's item count.
     std::size_t position() const { return position_; }

@@ -2,6 +2,7 @@
 
 #include "Agent/AgentStoryboard.h"
 #include "Agent/AlertNotifications.h"
+#include "Agent/StartupItemAlert.h"
 #include "Platform/Dispatch/Dispatch.h"
 
 namespace {
@@ -44,6 +45,22 @@ void AlertWindows::showAlert(AlertKind kind, platform::UserInfo userInfo)
     window->show();
     window->raise();
     platform::NotificationCenter::defaultCenter().post(sceneOf(kind).notification, std::move(userInfo));
+}
+
+void AlertWindows::withdrawStartupItems(const std::set<std::string>& items, const std::string& startupType)
+{
+    if (auto* window = dynamic_cast<ViewControllerRT*>(windows_[static_cast<std::size_t>(AlertKind::startupItem)].get()))
+        window->withdrawItems(items, startupType);
+}
+
+void withdrawStartupItemsOnMainQueue(std::weak_ptr<AlertWindows> windows, std::set<std::string> items,
+                                     std::string startupType)
+{
+    platform::dispatch::asyncMain(
+        [windows = std::move(windows), items = std::move(items), startupType = std::move(startupType)] {
+            if (const auto alive = windows.lock())
+                alive->withdrawStartupItems(items, startupType);
+        });
 }
 
 void raiseAlertOnMainQueue(std::weak_ptr<AlertWindows> windows, AlertKind kind, platform::UserInfo userInfo)

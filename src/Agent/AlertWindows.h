@@ -6,6 +6,8 @@
 
 #include <array>
 #include <memory>
+#include <set>
+#include <string>
 
 enum class AlertKind { startupItem, download, crash };
 
@@ -22,6 +24,10 @@ public:
     // when the window cannot be made.
     void showAlert(AlertKind kind, platform::UserInfo userInfo);
 
+    // Drops the startup-item alerts of `startupType` that wait to be shown and
+    // name one of `items` (they are gone again); a window not made yet has none.
+    void withdrawStartupItems(const std::set<std::string>& items, const std::string& startupType);
+
 private:
     std::array<std::unique_ptr<QWidget>, 3> windows_;
 };
@@ -29,3 +35,7 @@ private:
 // The alert step of a triage, queued on the main queue: showAlert, unless the
 // windows have ended by then.
 void raiseAlertOnMainQueue(std::weak_ptr<AlertWindows> windows, AlertKind kind, platform::UserInfo userInfo);
+
+// withdrawStartupItems, queued on the main queue likewise.
+void withdrawStartupItemsOnMainQueue(std::weak_ptr<AlertWindows> windows, std::set<std::string> items,
+                                     std::string startupType);

@@ -39,16 +39,19 @@ bool isFileEventWithoutRename(std::uint32_t flags)
     return (flags & (kItemIsFile | kItemRenamed)) == kItemIsFile;
 }
 
+bool isInUnfinishedDownload(const std::string& path)
+{
+    return path.find(".download/") != std::string::npos;
+}
+
 // The background step: match, then the alert step for an item still there, with
 // the entry found at the path, which is all its Delete may remove.
-void matchDownload(const std::string& path, const std::weak_ptr<AlertWindows>& alerts)
+void matchDownload(const std::string& path, const std::vector<MalwareList>& records,
+                   const std::weak_ptr<AlertWindows>& alerts)
 {
-    if (path.ends_with(".DS_Store"))
+    if (path.ends_with(".DS_Store") || records.empty())
         return;
-    const auto records = malwareRecords().current(); // shared, not copied
-    if (records->empty())
-        return;
-    auto hit = recordMatchingDownloadName(platform::lastPathComponent(path), *records);
+    auto hit = recordMatchingDownloadName(platform::lastPathComponent(path), records);
     if (!hit)
         return;
     const auto found = platform::identityAt(path);
@@ -60,13 +63,42 @@ void matchDownload(const std::string& path, const std::weak_ptr<AlertWindows>& a
                            {AlertKey::foundItem, *found}});
 }
 
+void matchDownloadsBelow(const std::string& folder, const std::weak_ptr<AlertWindows>& alerts)
+{
+    const auto records = malwareRecords().current(); // shared, not copied
+    if (records->empty())
+        return;
+    const auto ignored = IgnoredPaths::stored();
+    forEachEntryBelow(folder, [&](const std::filesystem::path& entry) {
+        const std::string& path = entry.native();
+        if (!isInUnfinishedDownload(path) && !ignored.covers(path))
+            matchDownload(path, *records, alerts);
+    });
+}
+
 } // namespace
 
 void DownloadTriage::downloadEvent(const FileWatcherEvent& event) const
 {
+    if (event.mustScanSubDirs()) {
+        rescan(event.path);
+        return;
+    }
     if (!passesGate(event))
         return;
-    platform::dispatch::asyncGlobal([path = event.path, alerts = alerts_] { matchDownload(path, alerts); });
+    platform::dispatch::asyncGlobal([path = event.path, alerts = alerts_] {
+        matchDownload(path, *malwareRecords().current(), alerts);
+    });
+}
+
+void DownloadTriage::rescan(const std::string& folder) const
+{
+    if (isSwitchedOff(SettingsKey::isActiveProtectionEnabled) || !rescans_->queue(folder))
+        return;
+    platform::dispatch::asyncGlobal([folder, alerts = alerts_, rescans = rescans_] {
+        rescans->begin(folder);
+        matchDownloadsBelow(folder, alerts);
+    });
 }
 
 void DownloadTriage::offerAgain(const std::vector<std::string>& waitingPaths) const
@@ -86,11 +118,12 @@ void DownloadTriage::offerAgain(const std::vector<std::string>& waitingPaths) co
     }
 }
 
+// The tests of the event alone come first: most events (files written in place)
+// fail them, and then no setting is read.
 bool DownloadTriage::passesGate(const FileWatcherEvent& event)
 {
-    return !isSwitchedOff(SettingsKey::isActiveProtectionEnabled) &&
-           !IgnoredPaths::stored().covers(event.path) &&
-           event.path.find(".download/") == std::string::npos && !isFileEventWithoutRename(event.flags) &&
+    return !isInUnfinishedDownload(event.path) && !isFileEventWithoutRename(event.flags) &&
+           !isSwitchedOff(SettingsKey::isActiveProtectionEnabled) && !IgnoredPaths::stored().covers(event.path) &&
            !isAlertedDownloadPath(event.path);
 }
 

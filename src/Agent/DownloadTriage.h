@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Agent/AlertWindows.h"
+#include "Agent/QueuedRescans.h"
 #include "Detection/Records.h"
 #include "Foundation/FileWatcher.h"
 
@@ -19,7 +20,10 @@ public:
 
     // Main thread: drops the event when active protection is off, the path is
     // ignored, inside an unfinished download (".download/"), a file event without a
-    // rename, or already alerted; else queues the match.
+    // rename, or already alerted; else queues the match. An event telling that
+    // events were lost (must scan subfolders) queues a rescan of its folder instead:
+    // every item below it that is not ignored, not in an unfinished download and
+    // not alerted yet is matched as an arrival would be.
     void downloadEvent(const FileWatcherEvent& event) const;
     // Main thread, once the records are loaded at the start: the downloads a
     // previous agent left listed as alerted (it ended with their alerts open or
@@ -30,8 +34,10 @@ public:
 
 private:
     static bool passesGate(const FileWatcherEvent& event);
+    void rescan(const std::string& folder) const;
 
     std::weak_ptr<AlertWindows> alerts_;
+    std::shared_ptr<QueuedRescans> rescans_ = std::make_shared<QueuedRescans>();
 };
 
 // The first record with a known path whose stored text (shortPath) contains

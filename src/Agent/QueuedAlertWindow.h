@@ -26,6 +26,15 @@ protected:
         showQueuePlace(queue_.position(), queue_.count());
     }
 
+    // Drops the waiting items `withdrawn` holds true for: they are gone again
+    // before they were shown.
+    template <typename Predicate>
+    void withdrawWaiting(Predicate withdrawn)
+    {
+        if (queue_.withdraw(withdrawn))
+            showQueuePlace(queue_.position(), queue_.count());
+    }
+
     const std::optional<Item>& shownItem() const { return queue_.shown(); }
 
     virtual void showItem(const Item& item) = 0;

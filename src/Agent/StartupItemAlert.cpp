@@ -63,6 +63,13 @@ void ViewControllerRT::notificationUpdateUI(const platform::Notification& notifi
     offer({*item, *type});
 }
 
+void ViewControllerRT::withdrawItems(const std::set<std::string>& items, const std::string& startupType)
+{
+    withdrawWaiting([&](const NewStartupItem& waiting) {
+        return waiting.startupType == startupType && items.contains(waiting.item);
+    });
+}
+
 void ViewControllerRT::showItem(const NewStartupItem& item)
 {
     lblNewStartupItem->setText(screenText("IDS_BGX_192") + " (" + QString::fromStdString(item.startupType) + "):");

@@ -4,6 +4,7 @@
 #include "Agent/QueuedAlertWindow.h"
 #include "Platform/Notifications/NotificationCenter.h"
 
+#include <set>
 #include <string>
 
 class FlatButton;
@@ -26,6 +27,9 @@ public:
     // Stores the click date, launches the application and, when it runs, posts
     // "ObserveAGSQ"; then closes.
     void clickedManageNow();
+
+    // Drops the waiting alerts of `startupType` that name one of `items`.
+    void withdrawItems(const std::set<std::string>& items, const std::string& startupType);
 
     HandCursorButton* btnClose;
     QLabel* lblAttention;

@@ -6,7 +6,11 @@
 #include "Foundation/Settings.h"
 #include "Startup/StartupItemLists.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -14,6 +18,8 @@ using namespace std::chrono_literals;
 
 constexpr auto pollDelay = 1s;
 constexpr auto reEnableQuietSeconds = 10;
+// Snapshots of this many items or more leave megabytes free when they are dropped.
+constexpr std::size_t largeSnapshot = 1000;
 
 // The item as the alert names it: its application's path, else its name.
 template <class Item>
@@ -55,6 +61,24 @@ bool isProductsOwn(const Item& item)
                           *identifier == platform::Bundle::main().bundleIdentifier());
 }
 
+// The alerts still waiting for items the new snapshot lacks are dropped: those
+// items are gone again before they were shown (an item the snapshot still names
+// keeps its alert).
+template <class Item>
+void withdrawGoneItems(const std::weak_ptr<AlertWindows>& alerts, const std::vector<Item>& snapshot,
+                       const std::vector<Item>& previous, const char* startupType)
+{
+    std::set<std::string> present;
+    for (const Item& item : snapshot)
+        present.insert(reportedName(item));
+    std::set<std::string> gone;
+    for (const Item& item : previous)
+        if (const auto name = reportedName(item); !present.contains(name))
+            gone.insert(name);
+    if (!gone.empty())
+        withdrawStartupItemsOnMainQueue(alerts, std::move(gone), startupType);
+}
+
 template <class Item>
 void raiseStartupItemAlert(const std::weak_ptr<AlertWindows>& alerts, const Item& item, const char* startupType)
 {
@@ -81,9 +105,13 @@ void StartupItemTriage::compareLaunchAgents()
 {
     isLaunchAgentComparisonQueued_ = false; // a later event queues the next comparison
     auto snapshot = takeLaunchAgentSnapshot_();
+    withdrawGoneItems(alerts_, snapshot, launchAgents_, StartupType::launchAgent);
     for (const LaunchAgent& added : addedItems(snapshot, launchAgents_))
         raiseStartupItemAlert(alerts_, added, StartupType::launchAgent);
+    const bool wasLarge = std::max(snapshot.size(), launchAgents_.size()) >= largeSnapshot;
     launchAgents_ = std::move(snapshot);
+    if (wasLarge)
+        ::malloc_trim(0); // the memory of a large snapshot, left free, goes back to the system
 }
 
 void StartupItemTriage::pollLoginItems()
@@ -113,6 +141,7 @@ void StartupItemTriage::compareLoginItems()
         return;
     }
     auto snapshot = loginItemSnapshot();
+    withdrawGoneItems(alerts_, snapshot, loginItems_, StartupType::loginItem);
     for (const LoginItem& added : addedItems(snapshot, loginItems_))
         if (isAlertedAfterReEnable(added, now_()))
             raiseStartupItemAlert(alerts_, added, StartupType::loginItem);

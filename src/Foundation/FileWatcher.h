@@ -26,6 +26,8 @@ public:
     bool dirRemoved() const { return has(0x20200); }
     bool dirRenamed() const { return has(0x20800); }
     bool dirModified() const { return has(0x21000); }
+    // Events were lost: the path and everything below it are to be looked at again.
+    bool mustScanSubDirs() const { return has(platform::fsevents::kMustScanSubDirs); }
 
     // "The file <path> was created", and so on; removed wins over created,
     // created over renamed, renamed over modified.

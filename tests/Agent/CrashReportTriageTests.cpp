@@ -1,11 +1,15 @@
 #include "AgentTest.h"
+#include "FloodedWatcher.h"
 
 #include "Agent/AlertNotifications.h"
+#include "Agent/CrashReportTriage.h"
 #include "Agent/CrashSnooze.h"
 #include "Agent/TextMatches.h"
 #include "Foundation/Settings.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace fs = std::filesystem;
 namespace K = SettingsKey;
@@ -64,6 +68,36 @@ TEST_F(CrashReportTriageTest, AReportInTheGlobalFolderRaisesTheAlertAndARemovalD
     fs::remove(report);
     settle(500ms);
     EXPECT_EQ(alerts.received().size(), raised);
+}
+
+// Reports made while a flood overflows the system's queue have no event of their
+// own: the rescan after it alerts each once, and neither a report older than the
+// triage nor a second rescan alerts anything.
+TEST_F(CrashReportTriageTest, AfterAnOverflowTheRescanAlertsEachReportMadeMeanwhileOnce)
+{
+    const auto reports = testsupport::homeFolder() / "Library/Logs/DiagnosticReports";
+    testsupport::plantFile(reports / "Old_2026-03-04-101112_host.crash", "report");
+    widgettest::NotificationRecorder alerts(AlertNotification::newCrashReport);
+    const auto windows = std::make_shared<AlertWindows>();
+    const CrashReportTriage triage(windows);
+    FloodedWatcher watcher(reports, [&](const FileWatcherEvent& event) { triage.crashReportEvent(event); });
+    std::vector<fs::path> made;
+    watcher.flood([&] {
+        made.push_back(testsupport::plantFile(reports / "Tool_2026-03-04-101113_host.crash", "report"));
+        made.push_back(testsupport::plantFile(reports / "Retired/Ed_2026-03-04-101114_host.crash", "report"));
+    });
+
+    ASSERT_TRUE(waitForPosts(alerts, 2));
+    FileWatcherEvent rescan;
+    rescan.path = reports.string();
+    rescan.flags = platform::fsevents::kMustScanSubDirs | platform::fsevents::kKernelDropped;
+    triage.crashReportEvent(rescan);
+    settle(std::chrono::seconds(1));
+    std::set<std::string> alerted;
+    for (const auto& post : alerts.received())
+        alerted.insert(*post.value<std::string>(AlertKey::crashReport));
+    EXPECT_EQ(alerted, (std::set<std::string>{made[0].string(), made[1].string()}));
+    EXPECT_EQ(alerts.received().size(), 2u);
 }
 
 struct SnoozeCase {

@@ -1,5 +1,6 @@
 #include "AgentTest.h"
 #include "EntrySwapper.h"
+#include "FloodedWatcher.h"
 #include "FullWatchTable.h"
 
 #include "Agent/AlertNotifications.h"
@@ -165,6 +166,40 @@ TEST_F(DownloadTriageTest, ASwapperFloodingDownloadsHoldsUpNeitherTheMainQueueNo
     const auto after = renameInto(downloads, "OrlundoInstaller.dmg");
     ASSERT_TRUE(waitForPosts(alerts, 2));
     EXPECT_EQ(*postedPath(alerts.received().back()), after.string());
+}
+
+// A flood that overflows the system's queue while downloads arrive: the rescan
+// after it alerts the matching download that has no event of its own, and only
+// what an arrival would have alerted: not an ignored path, an item in an
+// unfinished download or one alerted already.
+TEST_F(DownloadTriageTest, AfterAnOverflowTheRescanAlertsAMatchingDownloadThatArrivedMeanwhile)
+{
+    startAgent();
+    const auto flooded = homeFolder() / "Flooded";
+    setSuiteValue(K::ignoreAllPaths, platform::Array{(flooded / "Kept").string()});
+    addAlertedDownloadPath((flooded / "OrlundoInstaller.dmg").string());
+    widgettest::NotificationRecorder alerts(AlertNotification::newDownloadedItem);
+    const auto windows = std::make_shared<AlertWindows>();
+    const DownloadTriage triage(windows);
+    std::vector<std::string> rescans;
+    FloodedWatcher watcher(flooded, [&](const FileWatcherEvent& event) {
+        if (event.mustScanSubDirs())
+            rescans.push_back(event.path);
+        triage.downloadEvent(event);
+    });
+    fs::path during;
+    watcher.flood([&] {
+        during = renameInto(flooded / "Deep/er", "SnapfyreInstaller.dmg");
+        renameInto(flooded / "Kept", "SnapfyreInstaller.dmg");
+        renameInto(flooded / "Setup.download", "SnapfyreInstaller.dmg");
+        renameInto(flooded, "OrlundoInstaller.dmg");
+    });
+
+    ASSERT_TRUE(waitForPosts(alerts, 1));
+    settle(std::chrono::seconds(1));
+    EXPECT_EQ(rescans, std::vector<std::string>{flooded.string()});
+    ASSERT_EQ(alerts.received().size(), 1u);
+    EXPECT_EQ(*postedPath(alerts.received().front()), during.string());
 }
 
 // Two events of one item that both pass the gate before either match is listed

@@ -1,4 +1,5 @@
 #include "AgentTest.h"
+#include "FloodedWatcher.h"
 
 #include "Agent/AlertNotifications.h"
 #include "Agent/StartupItemAlert.h"
@@ -114,6 +115,15 @@ TEST_F(StartupItemTriageTest, AnItemReplacedByAnotherRaisesNothingAndARemovedIte
 
 // Three plists moved in by one mv: each is alerted, and the alert shows them one
 // after another ("1 of 3" to "3 of 3").
+// Moves the plists into the user's launch-agent folder with one mv, as a copy from elsewhere does.
+void moveIntoUserAgents(std::vector<std::string> plists)
+{
+    plists.push_back(userAgents.string());
+    auto move = platform::ToolProcess::launch("/bin/mv", plists, platform::ToolProcess::Capture::Nothing);
+    ASSERT_TRUE(move);
+    ASSERT_EQ(move->waitForExit(), 0);
+}
+
 TEST_F(StartupItemTriageTest, ThreePlistsMovedInAtOnceAreEachAlertedInTurn)
 {
     const auto staging = homeFolder() / "Staging";
@@ -122,11 +132,7 @@ TEST_F(StartupItemTriageTest, ThreePlistsMovedInAtOnceAreEachAlertedInTurn)
         moved.push_back(plantLaunchAgent(staging, name).string());
     widgettest::NotificationRecorder alerts(AlertNotification::newStartupItem);
     startAgent();
-    auto mv = moved;
-    mv.push_back(userAgents.string());
-    auto move = platform::ToolProcess::launch("/bin/mv", mv, platform::ToolProcess::Capture::Nothing);
-    ASSERT_TRUE(move);
-    ASSERT_EQ(move->waitForExit(), 0);
+    moveIntoUserAgents(moved);
     ASSERT_TRUE(waitForPosts(alerts, 3));
     settle();
     EXPECT_EQ(alerts.received().size(), 3u);
@@ -141,6 +147,36 @@ TEST_F(StartupItemTriageTest, ThreePlistsMovedInAtOnceAreEachAlertedInTurn)
     }
     EXPECT_FALSE(alert.isVisible());
     EXPECT_EQ(shown, (std::set<QString>{"Alpha.app", "Beta.app", "Gamma.app"}));
+}
+
+// Launch agents made and removed again before their alerts are shown: their
+// waiting alerts are dropped; the one shown stays, and so does the alert of an
+// item still there.
+TEST_F(StartupItemTriageTest, AlertsWaitingForLaunchAgentsGoneAgainAreDropped)
+{
+    const auto staging = homeFolder() / "Staging";
+    std::vector<std::string> moved;
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"})
+        moved.push_back(plantLaunchAgent(staging, name).string());
+    widgettest::NotificationRecorder alerts(AlertNotification::newStartupItem);
+    startAgent();
+    moveIntoUserAgents(moved);
+    ASSERT_TRUE(waitForPosts(alerts, 4));
+    settle();
+    auto& alert = dynamic_cast<ViewControllerRT&>(*delegate->alertWindows().windowController(AlertKind::startupItem));
+    ASSERT_EQ(alert.queuePlace().text(), "1 of 4");
+    const QString shownFirst = alert.lblStartupItem->text();
+    const std::string kept = shownFirst == "Delta.app" ? "Gamma" : "Delta";
+    for (const auto& plist : fs::directory_iterator(userAgents))
+        if (plist.path().filename().string().find(kept) == std::string::npos)
+            fs::remove(plist.path());
+
+    EXPECT_TRUE(platform::dispatch::runMainLoopUntil([&] { return alert.queuePlace().text() == "1 of 2"; }, 10s))
+        << alert.queuePlace().text().toStdString();
+    EXPECT_EQ(alert.lblStartupItem->text(), shownFirst);
+    widgettest::click(*alert.btnClose);
+    EXPECT_EQ(alert.lblStartupItem->text().toStdString(), kept + ".app");
+    EXPECT_EQ(alert.queuePlace().text(), "2 of 2");
 }
 
 TEST_F(StartupItemTriageTest, ADSStoreChangeNeitherAlertsNorRefreshesTheSnapshot)
@@ -212,6 +248,25 @@ TEST_F(StartupItemTriageTest, ABurstOfLaunchAgentsIsComparedOneSnapshotAtATimeAn
         reported.insert(reportedItem(post));
     EXPECT_EQ(alerts.received().size(), burst + 1u) << "each new agent once";
     EXPECT_EQ(reported.size(), burst + 1u);
+}
+
+// A launch agent made while a flood overflows the system's queue has no event
+// of its own: the rescan after the flood compares the folders and alerts it.
+TEST_F(StartupItemTriageTest, AfterAnOverflowTheRescanAlertsALaunchAgentMadeMeanwhile)
+{
+    const auto windows = std::make_shared<AlertWindows>();
+    const auto triage = std::make_shared<StartupItemTriage>(windows);
+    triage->takeSnapshots();
+    widgettest::NotificationRecorder alerts(AlertNotification::newStartupItem);
+    {
+        FloodedWatcher watcher(userAgents,
+                               [&](const FileWatcherEvent& event) { triage->launchAgentFolderEvent(event); });
+        watcher.flood([&] { plantLaunchAgent(userAgents, "Tool"); });
+        EXPECT_TRUE(waitForPosts(alerts, 1));
+    }
+    triage->stop();
+    ASSERT_EQ(alerts.received().size(), 1u);
+    EXPECT_EQ(reportedItem(alerts.received().front()), applicationPath("Tool"));
 }
 
 // Neither at start-up nor later does a FIFO, a socket, a link to a device, a huge

@@ -10,6 +10,13 @@
 
 namespace platform::fsevents {
 
+// Stream flags with the values FSEvents gives them: events were lost (dropped by
+// the stream itself or by the system), so the path and every folder below it are
+// to be looked at again.
+inline constexpr std::uint32_t kMustScanSubDirs = 0x01;
+inline constexpr std::uint32_t kUserDropped = 0x02;
+inline constexpr std::uint32_t kKernelDropped = 0x04;
+
 // Item flags with the values FSEvents gives them.
 inline constexpr std::uint32_t kItemCreated = 0x100;
 inline constexpr std::uint32_t kItemRemoved = 0x200;
@@ -30,6 +37,8 @@ struct Event {
 
 // How often what the system refused a stream is tried again.
 inline constexpr std::chrono::seconds retryInterval{5};
+// The least time between two rescans of a stream's roots after lost events.
+inline constexpr std::chrono::seconds rescanInterval{1};
 
 // The most events a stream holds read and not yet handed over, and the most one
 // task on the delivery queue hands over.
@@ -58,14 +67,22 @@ using LinkedRootCheck = std::function<bool(const std::string& root)>;
 // the system's watch limit is reached, one line names the first watched folder
 // left out (or says that the folders on the watched folders' paths are not
 // watched for renames), and the folders left unwatched are tried again every retryInterval
-// until they are watched, reporting from then on; when the event queue
-// overflows, one line says so (each once a stream); no event is made up for
-// either. Events are handed over in batches, on the delivery queue, in the order
+// until they are watched, reporting from then on (one line says so, once a
+// stream). When the system's event queue overflows, events were lost: the stream
+// brings its watches up to date with the folders and hands over, for each root,
+// one event with kMustScanSubDirs | kKernelDropped and no item flags, telling the
+// receiver to look at the root and all below it again; rescans come at most once
+// every rescanInterval (one after the last overflow always comes), and a line
+// counts them at the 1st, 2nd, 4th, 8th... of a stream. A folder moved within the
+// watched trees keeps its watches (only their paths change), so a process moving
+// folders about in a loop costs the reader little. Events are handed over in batches, on the delivery queue, in the order
 // they happened, one batch of at most eventsPerDelivery queued at a time: the
 // events read meanwhile wait for the next (an event equal to the last one waiting
 // for its path joins it), and at maxPendingEvents the stream reads no more until
 // a batch is handed over, so a flood of changes (a process swapping two entries
-// in a loop) grows neither the stream's memory nor the queue's backlog.
+// in a loop) grows neither the stream's memory nor the queue's backlog. The first
+// event after a quiet spell is read at once; during a burst the reader lets events
+// gather for a millisecond between reads, so a burst costs few wake-ups.
 class EventStream {
 public:
     using Handler = std::function<void(const Event&)>;

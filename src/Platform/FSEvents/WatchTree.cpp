@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
+#include <ranges>
 #include <string_view>
 #include <utility>
 
@@ -191,7 +192,7 @@ bool WatchTree::watchFolder(const std::string& folder, const std::string& disk)
 {
     const int wd = addWatch(fd_, disk, watchMask);
     if (wd >= 0) {
-        folders_[wd] = folder;
+        setFolder(wd, folder);
         return true;
     }
     if (errno == ENOSPC) {
@@ -229,15 +230,185 @@ void WatchTree::noteWatchLimit(const std::string& leftOut)
 void WatchTree::forgetTree(const std::string& folder)
 {
     std::erase_if(unwatched_, [&folder](const std::string& unwatched) { return isWithin(folder, unwatched); });
-    for (auto it = folders_.begin(); it != folders_.end();) {
-        if (isWithin(folder, it->second)) {
-            if (!isNameWatch(it->first))
-                inotify_rm_watch(fd_, it->first);
-            it = folders_.erase(it);
+    for (const int wd : watchesWithin(folder)) {
+        if (!isNameWatch(wd))
+            inotify_rm_watch(fd_, wd);
+        eraseFolder(wd);
+    }
+}
+
+std::vector<int> WatchTree::watchesWithin(const std::string& folder) const
+{
+    std::vector<int> watches;
+    for (auto it = byPath_.lower_bound(folder); it != byPath_.end() && it->first.starts_with(folder); ++it)
+        if (isWithin(folder, it->first))
+            watches.push_back(it->second);
+    return watches;
+}
+
+void WatchTree::setFolder(int wd, const std::string& folder)
+{
+    if (const auto old = folders_.find(wd); old != folders_.end())
+        if (const auto at = byPath_.find(old->second); at != byPath_.end() && at->second == wd)
+            byPath_.erase(at);
+    folders_[wd] = folder;
+    byPath_[folder] = wd;
+}
+
+void WatchTree::eraseFolder(int wd)
+{
+    const auto folder = folders_.find(wd);
+    if (folder == folders_.end())
+        return;
+    if (const auto at = byPath_.find(folder->second); at != byPath_.end() && at->second == wd)
+        byPath_.erase(at);
+    folders_.erase(folder);
+}
+
+WatchTree::MovedTree WatchTree::detachTree(const std::string& folder)
+{
+    MovedTree tree;
+    for (const int wd : watchesWithin(folder)) {
+        const std::string& path = folders_.at(wd);
+        tree.watches.emplace_back(wd, std::string(tailBelow(folder, path)));
+        byPath_.erase(path);
+    }
+    for (auto it = unwatched_.begin(); it != unwatched_.end();) {
+        if (isWithin(folder, *it)) {
+            tree.unwatched.emplace_back(tailBelow(folder, *it));
+            it = unwatched_.erase(it);
         } else {
             ++it;
         }
     }
+    return tree;
+}
+
+// The watches follow the folders they were made on: a moved tree only changes
+// its paths, with no call to the system.
+void WatchTree::attachTree(MovedTree tree, const std::string& folder)
+{
+    for (const auto& [wd, tail] : tree.watches)
+        if (folders_.contains(wd))
+            setFolder(wd, joined(folder, tail));
+    for (const auto& tail : tree.unwatched)
+        unwatched_.insert(joined(folder, tail));
+}
+
+// Forgets the watches of a detached tree that were not watched again meanwhile.
+void WatchTree::dropTree(const MovedTree& tree)
+{
+    for (const int wd : tree.watches | std::views::keys) {
+        const auto folder = folders_.find(wd);
+        if (folder == folders_.end())
+            continue;
+        if (const auto at = byPath_.find(folder->second); at != byPath_.end() && at->second == wd)
+            continue;
+        if (!isNameWatch(wd))
+            inotify_rm_watch(fd_, wd);
+        folders_.erase(folder);
+    }
+}
+
+void WatchTree::settleMoves()
+{
+    for (const auto& moved : movedAway_ | std::views::values)
+        dropTree(moved);
+    for (const auto& displaced : displaced_ | std::views::values)
+        dropTree(displaced);
+    movedAway_.clear();
+    displaced_.clear();
+}
+
+void WatchTree::ageMoves()
+{
+    const auto settleAged = [this](auto& moves) {
+        for (auto it = moves.begin(); it != moves.end();) {
+            if (!std::exchange(it->second.aged, true)) {
+                ++it;
+                continue;
+            }
+            dropTree(it->second);
+            it = moves.erase(it);
+        }
+    };
+    settleAged(movedAway_);
+    settleAged(displaced_);
+}
+
+// A folder moved away waits, by the move's cookie, for its arrival under another
+// name (the next event, as the system reports a move). A folder moved in takes
+// the name from the tree there (the other side of an exchange, or an empty folder
+// replaced), which is kept aside in case it moves on in turn.
+void WatchTree::moveTreeEvent(const inotify_event& event, const std::string& path)
+{
+    if (event.mask & IN_MOVED_FROM) {
+        auto displaced = displaced_.extract(path);
+        movedAway_[event.cookie] = displaced ? std::move(displaced.mapped()) : detachTree(path);
+        return;
+    }
+    if (byPath_.contains(path)) {
+        if (const auto earlier = displaced_.find(path); earlier != displaced_.end())
+            dropTree(earlier->second);
+        displaced_[path] = detachTree(path);
+    }
+    auto moved = movedAway_.extract(event.cookie);
+    if (moved)
+        attachTree(std::move(moved.mapped()), path);
+    else
+        addTree(path);
+}
+
+std::vector<Event> WatchTree::rescan(std::uint32_t lost)
+{
+    settleMoves();
+    for (const auto& root : roots_) {
+        if (isMissing(root))
+            continue;
+        if (isFolder(onDisk(root)) && (!linkedRoots_.contains(root) || linkLeadsWhereItDid(root))) {
+            resyncTree(root);
+            continue;
+        }
+        linkedRoots_.erase(root);
+        forgetRoot(root);
+    }
+    std::vector<Event> events;
+    attachAppearedRoots(events);
+    for (const auto& root : roots_)
+        events.push_back({nextEventId(), root, kMustScanSubDirs | lost});
+    return events;
+}
+
+void WatchTree::resyncTree(const std::string& root)
+{
+    std::set<int> met;
+    const auto watch = [&](const std::string& folder, const std::string& disk) {
+        if (!watchFolder(folder, disk))
+            return false;
+        met.insert(byPath_.at(folder));
+        return true;
+    };
+    std::erase_if(unwatched_, [&root](const std::string& unwatched) { return isWithin(root, unwatched); });
+    if (watch(root, onDisk(root)))
+        forEachBelow(root, [&](const std::string& path, const std::string& disk, bool folderItem) {
+            return folderItem && watch(path, disk);
+        });
+    std::vector<int> stale;
+    for (const auto& [wd, folder] : folders_)
+        if (!met.contains(wd) && isWithin(root, folder))
+            stale.push_back(wd);
+    for (const int wd : stale) {
+        if (!isNameWatch(wd))
+            inotify_rm_watch(fd_, wd);
+        eraseFolder(wd);
+    }
+}
+
+bool WatchTree::linkLeadsWhereItDid(const std::string& root) const
+{
+    std::error_code error;
+    return fs::is_symlink(fs::symlink_status(root, error)) &&
+           fs::canonical(root, error).string() == linkedRoots_.at(root);
 }
 
 void WatchTree::reportContents(const std::string& folder, std::vector<Event>& events)
@@ -251,8 +422,10 @@ void WatchTree::reportContents(const std::string& folder, std::vector<Event>& ev
 std::vector<Event> WatchTree::translate(const inotify_event& event)
 {
     std::vector<Event> events;
-    if ((event.mask & IN_Q_OVERFLOW) && !std::exchange(overflowNoted_, true))
-        notices_.push_back("the system's inotify event queue overflowed; some changes are not seen");
+    if (event.mask & IN_Q_OVERFLOW) {
+        overflowed_ = true;
+        return events;
+    }
     if (event.mask & (IN_IGNORED | IN_MOVE_SELF)) {
         forgetWatch(event.wd, event.mask & IN_MOVE_SELF);
         attachAppearedRoots(events);
@@ -269,6 +442,12 @@ void WatchTree::translateTreeEvent(const inotify_event& event, std::vector<Event
     const auto folder = folders_.find(event.wd);
     if (folder == folders_.end() || event.len == 0 || event.name[0] == '\0')
         return;
+    if (const auto named = byPath_.find(folder->second); named == byPath_.end() || named->second != event.wd) {
+        // A change inside a folder moved away whose arrival was not seen: it left
+        // the trees (an arrival comes before any later change inside it).
+        settleMoves();
+        return;
+    }
 
     const std::string path = folder->second + "/" + event.name;
     const bool folderItem = event.mask & IN_ISDIR;
@@ -280,9 +459,11 @@ void WatchTree::translateTreeEvent(const inotify_event& event, std::vector<Event
         return;
     events.push_back({nextEventId(), path, flags | itemKind(folderItem)});
 
-    if (folderItem && (event.mask & IN_MOVED_FROM))
-        forgetTree(path);
-    if (folderItem && (event.mask & (IN_CREATE | IN_MOVED_TO)) && addTree(path) && (event.mask & IN_CREATE))
+    if (!folderItem)
+        return;
+    if (event.mask & (IN_MOVED_FROM | IN_MOVED_TO))
+        moveTreeEvent(event, path);
+    else if ((event.mask & IN_CREATE) && addTree(path))
         reportContents(path, events);
 }
 
@@ -303,7 +484,7 @@ void WatchTree::forgetWatch(int wd, bool moved)
     if (isRoot && !isMissing(path))
         missingRoots_.push_back(path);
     if (!moved)
-        folders_.erase(folder);
+        eraseFolder(wd);
     else if (isRoot)
         forgetTree(path);
 }
@@ -340,10 +521,7 @@ bool WatchTree::rejudgeNamedRoots(const inotify_event& event)
         const std::string root = joined(folder, "/" + std::string(event.name));
         const auto linked = linkedRoots_.find(root);
         if (linked != linkedRoots_.end()) {
-            std::error_code error;
-            const bool leadsWhereItDid = fs::is_symlink(fs::symlink_status(root, error)) &&
-                                         fs::canonical(root, error).string() == linked->second;
-            if (leadsWhereItDid)
+            if (linkLeadsWhereItDid(root))
                 continue;
             linkedRoots_.erase(linked);
             forgetRoot(root);
@@ -395,7 +573,7 @@ void WatchTree::attachAppearedRoots(std::vector<Event>& events)
 {
     do {
         std::erase_if(missingRoots_, [&](const std::string& root) {
-            if (std::ranges::any_of(folders_, [&](const auto& watched) { return watched.second == root; }))
+            if (byPath_.contains(root))
                 return true; // already inside another root's tree
             if (!addRootTree(root))
                 return false;

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform::fsevents {
@@ -26,7 +27,10 @@ void setAddWatch(AddWatch addWatch);
 // a change of that name; links below a root are never followed. Folders left
 // unwatched at the system's watch limit are kept for retryUnwatched(). A root is
 // judged again when a folder on its path is renamed, as the watches follow the
-// folders they were made on. Used from one thread at a time.
+// folders they were made on. A folder moved within the trees (an exchange
+// included) keeps its watches under its new path; one moved out is forgotten
+// once the read after its move, or a quiet spell, shows no arrival (ageMoves,
+// settleMoves). Used from one thread at a time.
 class WatchTree {
 public:
     explicit WatchTree(int inotifyFd, LinkedRootCheck followsLinkedRoot = {})
@@ -51,9 +55,24 @@ public:
     // events of roots that appeared meanwhile.
     std::vector<Event> retryUnwatched();
 
+    // Whether the system's event queue overflowed since the last call.
+    bool takeOverflow() { return std::exchange(overflowed_, false); }
+    // After lost events: brings the watches up to date with the folders (new ones
+    // watched, moved ones renamed, gone ones forgotten, roots judged again) and
+    // returns, with the events of roots that appeared, one event a root with
+    // kMustScanSubDirs and `lost` (who dropped events).
+    std::vector<Event> rescan(std::uint32_t lost);
+    // Ends the folder moves under way: a folder moved away and not moved in under
+    // another name (it left the watched trees), or one whose name another took and
+    // that was not moved elsewhere (it is gone), is forgotten.
+    void settleMoves();
+    // The same for the moves that were under way at the last call already: the
+    // system may report a move's second half in the next read.
+    void ageMoves();
+    bool hasMovesUnderWay() const { return !movedAway_.empty() || !displaced_.empty(); }
+
     // The lines to tell the user since the last call: a linked root refused, the
-    // first folder left unwatched at the system's watch limit, the event queue's
-    // overflow; each at most once.
+    // first folder left unwatched at the system's watch limit; each at most once.
     std::vector<std::string> takeNotices();
 
 private:
@@ -73,6 +92,25 @@ private:
     // Tells once that the limit is reached; `leftOut` says what is not watched
     // ("<folder> is not watched").
     void noteWatchLimit(const std::string& leftOut);
+    // The watches of a folder tree moved as one: each with its path below the tree's
+    // top, and the folders below it left unwatched.
+    struct MovedTree {
+        std::vector<std::pair<int, std::string>> watches;
+        std::vector<std::string> unwatched;
+        bool aged = false; // under way at the last ageMoves()
+    };
+    // Takes the tree at `folder` out of the paths, its watches kept.
+    MovedTree detachTree(const std::string& folder);
+    void attachTree(MovedTree tree, const std::string& folder);
+    void dropTree(const MovedTree& tree);
+    void moveTreeEvent(const inotify_event& event, const std::string& path);
+    // The watches of the folder and the folders below it, by path.
+    std::vector<int> watchesWithin(const std::string& folder) const;
+    void setFolder(int wd, const std::string& folder);
+    void eraseFolder(int wd);
+    // Watches the tree again as it is now, forgetting the watches not met on the way.
+    void resyncTree(const std::string& root);
+    bool linkLeadsWhereItDid(const std::string& root) const;
     void forgetTree(const std::string& folder);
     void forgetWatch(int wd, bool moved);
     void reportContents(const std::string& folder, std::vector<Event>& events);
@@ -93,6 +131,9 @@ private:
 
     int fd_;
     std::map<int, std::string> folders_;   // watch descriptor -> folder of a watched tree
+    std::map<std::string, int> byPath_;    // the same, by folder
+    std::map<std::uint32_t, MovedTree> movedAway_; // folder moves (by cookie) not yet seen arriving
+    std::map<std::string, MovedTree> displaced_;   // trees whose name a moved folder took
     std::set<std::string> roots_;
     std::vector<std::string> missingRoots_;
     // Folder a missing root is waited for in -> its watch descriptor (two paths
@@ -106,7 +147,7 @@ private:
     std::set<std::string> unwatched_; // folders of a tree left unwatched at the watch limit
     bool ancestorsUnwatched_ = false;
     bool watchLimitNoted_ = false;
-    bool overflowNoted_ = false;
+    bool overflowed_ = false;
     std::vector<std::string> notices_;
 };
 

@@ -225,8 +225,8 @@ TEST(WatchTreeTest, QueueOverflowMakesNoEventAndIsTakenOnce)
     overflow.mask = IN_Q_OVERFLOW;
     EXPECT_TRUE(tree.translate(overflow).empty());
     EXPECT_TRUE(tree.translate(overflow).empty());
-    EXPECT_EQ(tree.takeNotices(),
-              std::vector<std::string>{"the system's inotify event queue overflowed; some changes are not seen"});
+    EXPECT_TRUE(tree.takeOverflow());
+    EXPECT_FALSE(tree.takeOverflow());
     EXPECT_TRUE(tree.takeNotices().empty());
     close(fd);
 }
@@ -348,3 +348,83 @@ TEST_F(WatchLimitTest, FoldersLeftUnwatchedAreWatchedByARetryOnceTheLimitIsRaise
 }
 
 } // namespace
+
+// A stream held up by its receiver while a process of the user's exchanges two
+// folders in a loop: the system's queue overflows and the download renamed in
+// meanwhile has no event of its own. The stream hands over a rescan of each root
+// and says so in one line; its watches follow the folders as they stand after the
+// flood, wherever the exchanges left them.
+TEST_F(EventStreamTest, AnOverflowOfTheSystemsQueueHandsOverARescanOfEachRoot)
+{
+    const auto downloads = testsupport::homeFolder() / "Downloads";
+    const auto documents = testsupport::homeFolder() / "Documents";
+    fs::create_directories(downloads / "one/inner");
+    fs::create_directories(downloads / "two/inner");
+    std::mutex holdMutex;
+    std::condition_variable released;
+    bool held = true;
+    auto stream = EventStream::create(
+        {downloads.string(), documents.string()},
+        [&](const Event& event) {
+            {
+                std::unique_lock lock(holdMutex);
+                released.wait(lock, [&] { return !held; });
+            }
+            std::lock_guard lock(mutex);
+            received.push_back(event);
+            changed.notify_all();
+        },
+        [](std::function<void()> task) { task(); });
+    ASSERT_TRUE(stream && stream->start());
+    testing::internal::CaptureStderr();
+    {
+        const testsupport::EntrySwapper swapper(downloads / "one", downloads / "two");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::ofstream(testsupport::homeFolder() / "during.dmg") << "download";
+        fs::rename(testsupport::homeFolder() / "during.dmg", downloads / "during.dmg");
+    }
+    {
+        std::lock_guard lock(holdMutex);
+        held = false;
+    }
+    released.notify_all();
+
+    EXPECT_TRUE(waitFor(downloads, kMustScanSubDirs | kKernelDropped));
+    EXPECT_TRUE(waitFor(documents, kMustScanSubDirs | kKernelDropped));
+    std::ofstream(downloads / "one/inner/after.txt") << "text";
+    EXPECT_TRUE(waitFor(downloads / "one/inner/after.txt", kItemModified | kItemIsFile));
+    stream->stop();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "File watcher: the system's inotify event queue overflowed and events were lost; the watched folders "
+              "are looked at again (rescan 1)\n");
+}
+
+// Folders exchanged and moved about inside a watched tree keep their watches,
+// renamed with them: later events carry the paths the folders have now, and a
+// folder moved out is no longer reported.
+TEST_F(EventStreamTest, WatchesFollowFoldersExchangedAndMovedWithinTheTree)
+{
+    const auto downloads = testsupport::homeFolder() / "Downloads";
+    fs::create_directories(downloads / "one/inner");
+    fs::create_directories(downloads / "two/inner");
+    fs::create_directories(downloads / "moved/deep");
+    auto stream = makeStream({downloads.string()});
+    ASSERT_TRUE(stream && stream->start());
+    for (int exchange = 0; exchange < 1001; ++exchange)
+        ASSERT_EQ(renameat2(AT_FDCWD, (downloads / "one").c_str(), AT_FDCWD, (downloads / "two").c_str(),
+                            RENAME_EXCHANGE),
+                  0);
+    std::ofstream(downloads / "one/inner/marked") << "was two";
+    fs::rename(downloads / "moved", downloads / "one/inner/arrived");
+    fs::rename(downloads / "two", testsupport::homeFolder() / "outside");
+    std::ofstream(testsupport::homeFolder() / "outside/inner/unseen") << "text";
+    std::ofstream(downloads / "one/inner/arrived/deep/file") << "text";
+
+    EXPECT_TRUE(waitFor(downloads / "one/inner/marked", kItemModified | kItemIsFile));
+    EXPECT_TRUE(waitFor(downloads / "one/inner/arrived/deep/file", kItemModified | kItemIsFile));
+    stream->stop();
+    for (const auto& event : received) {
+        EXPECT_EQ(event.path.find("unseen"), std::string::npos) << event.path;
+        EXPECT_EQ(event.flags & kMustScanSubDirs, 0u) << event.path;
+    }
+}
