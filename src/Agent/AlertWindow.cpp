@@ -1,12 +1,14 @@
 #include "Agent/AlertWindow.h"
 
 #include "Agent/AlertStyle.h"
+#include "Agent/AlertWindowAccessible.h"
 #include "Controls/HandCursorButton.h"
 #include "Foundation/PresentationSlots.h"
 #include "Foundation/TextTable.h"
 #include "Platform/Bundle/Bundle.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -48,6 +50,7 @@ AlertWindow::AlertWindow(int width)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    installAlertWindowAccessibility();
     if (!languageTable())
         languageTable() = readBundlePlist("English");
     setFixedWidth(width);
@@ -87,6 +90,7 @@ QWidget* AlertWindow::makeHeader()
     queuePlace_->hide();
     close_ = new HandCursorButton(QStringLiteral("\u2715"), header);
     close_->setFlat(true);
+    close_->setAccessibleName(screenText("IDS_BGX_321"));
     close_->setFixedSize(28, 28);
     close_->setStyleSheet("QPushButton { color: #a9b4c0; border: none; font-size: 15px; }"
                           "QPushButton:hover { color: white; }");
@@ -230,6 +234,31 @@ void AlertWindow::setMainButton(QAbstractButton& button)
     mainButton_ = &button;
 }
 
+QString AlertWindow::alertName() const
+{
+    return productName_->text() + ": " + heading_->text();
+}
+
+QString AlertWindow::alertDescription() const
+{
+    QStringList lines;
+    for (const QLabel* line : {message_, subMessage_})
+        if (!line->isHidden() && !line->text().isEmpty())
+            lines << line->text();
+    return lines.join(' ');
+}
+
+void AlertWindow::setBusy(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    QAccessible::State changed;
+    changed.busy = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
 void AlertWindow::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
@@ -242,7 +271,8 @@ void AlertWindow::keyPressEvent(QKeyEvent* event)
         break;
     }
     case Qt::Key_Escape:
-        close_->click();
+        if (!busy_)
+            close_->click();
         break;
     default:
         QWidget::keyPressEvent(event);

@@ -21,13 +21,24 @@ class QVBoxLayout;
 // button; below it the attention heading with its badge, the message lines and
 // the window's own content. Once the user has given it the keyboard (a click on it),
 // Return presses the focused button or else the window's main button, and Escape
-// acts as the close button. Main thread only.
+// acts as the close button unless the window is busy. Screen readers see an alert
+// named by the product and the heading and described by the message lines. Main
+// thread only.
 class AlertWindow : public QWidget {
+    Q_OBJECT
+
 public:
     enum class Badge { attention, done };
 
     // The header's "2 of 3": the shown item's place among those handed to the window.
     const QLabel& queuePlace() const { return *queuePlace_; }
+
+    // What a screen reader calls the alert: the product's name and the heading.
+    QString alertName() const;
+    // The message lines shown.
+    QString alertDescription() const;
+    // Whether work the window started runs (Escape is refused meanwhile).
+    bool isBusy() const { return busy_; }
 
 protected:
     explicit AlertWindow(int width);
@@ -50,6 +61,7 @@ protected:
     QBoxLayout& addButtonRow();
     // The button that Return presses.
     void setMainButton(QAbstractButton& button);
+    void setBusy(bool busy);
 
     // Fits the window's height to its texts at its fixed width.
     void refit();
@@ -84,4 +96,5 @@ private:
     QPointer<QAbstractButton> mainButton_;
     QPoint dragOffset_;
     bool placed_ = false;
+    bool busy_ = false;
 };

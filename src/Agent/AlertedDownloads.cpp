@@ -1,9 +1,13 @@
 #include "Agent/AlertedDownloads.h"
 
 #include "Foundation/Settings.h"
+#include "Platform/Values/Utf8.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -36,6 +40,11 @@ bool isAlertedDownloadPath(const std::string& path)
 
 bool addAlertedDownloadPath(const std::string& path)
 {
+    if (!platform::isUtf8(path)) { // a setting holds UTF-8 texts only
+        std::cout << "Download alerted but not listed as alerted (its path is not UTF-8): "
+                  << QString::fromUtf8(path).toStdString() << std::endl;
+        return true;
+    }
     bool added = false;
     changeAlertedDownloads([&](TextList& paths) {
         added = std::ranges::find(paths, path) == paths.end();

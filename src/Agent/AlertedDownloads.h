@@ -12,7 +12,8 @@
 bool isAlertedDownloadPath(const std::string& path);
 
 // Adds `path` at the end unless it is listed: false then (another match of the
-// same item got there first, and its alert stands for both).
+// same item got there first, and its alert stands for both). A path that is not
+// UTF-8 cannot be stored: it is not listed, a line says so, and the answer is true.
 bool addAlertedDownloadPath(const std::string& path);
 
 // Takes every entry equal to `path` off the list.

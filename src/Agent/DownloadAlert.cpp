@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -134,7 +135,8 @@ void DownloadProtectionViewController::makeButtons()
     font.setPixelSize(15);
     setText(*btnIgnoreThisApp, screenText("IDS_BGX_188"), ignoreTitleColor, font);
     btnIgnoreThisApp->setStyleSheet("QPushButton { border: none; color: #a2a2a2; padding: 0 4px; }"
-                                    "QPushButton:hover { color: #6c7580; }");
+                                    "QPushButton:hover { color: #6c7580; }"
+                                    "QPushButton:disabled { color: rgba(162, 162, 162, 50%); }");
     connect(btnIgnoreThisApp, &QPushButton::clicked, this, [this] { clickedIgnoreThisApp(); });
     btnDelete = makeActionButton(this, dangerColor);
     connect(btnDelete, &FlatButton::clicked, this, [this] { clickedDelete(); });
@@ -163,6 +165,8 @@ void DownloadProtectionViewController::showItem(const DownloadHit& hit)
 {
     if (hit.record)
         fillDetails(*hit.record);
+    if (hit.kept)
+        showKept(*hit.kept);
 }
 
 void DownloadProtectionViewController::fillDetails(const MalwareList& record)
@@ -190,6 +194,8 @@ void DownloadProtectionViewController::showState(DeleteState state)
     setBadge(present ? Badge::attention : Badge::done);
     btnIgnoreThisApp->setHidden(!present);
     btnDelete->setText(screenText(present ? "IDS_BGX_41" : "IDS_BGX_170"));
+    // The result, for a reader on the button that has the keyboard.
+    btnDelete->setAccessibleDescription(present ? QString() : lblAttention->text() + ": " + alertDescription());
     setActionButtonColor(*btnDelete, present ? dangerColor : safeColor);
     fitToTitle(*btnDelete);
     refit();
@@ -204,6 +210,8 @@ void DownloadProtectionViewController::clickedDelete()
     const auto& shown = shownItem();
     if (!shown || removing_)
         return;
+    if (isActiveWindow())
+        btnDelete->setFocus(Qt::OtherFocusReason); // where the work and its result show
     showRemoving(true);
     // Off the main thread, so that the agent goes on alerting while it runs; a quit
     // meanwhile stops it (see platform::stopTreeWalks()).
@@ -217,11 +225,14 @@ void DownloadProtectionViewController::clickedDelete()
     });
 }
 
+// Delete stays enabled while it works, so that the keyboard stays on it; it refuses
+// presses meanwhile (clickedDelete).
 void DownloadProtectionViewController::showRemoving(bool removing)
 {
     removing_ = removing;
-    btnDelete->setEnabled(!removing);
+    setBusy(removing);
     btnIgnoreThisApp->setEnabled(!removing);
+    btnDelete->setAccessibleDescription({});
     btnDelete->setText(screenText(removing ? "IDS_BGX_320" : "IDS_BGX_41"));
     setActionButtonColor(*btnDelete, removing ? mutedColor : dangerColor);
     fitToTitle(*btnDelete);
@@ -229,19 +240,57 @@ void DownloadProtectionViewController::showRemoving(bool removing)
 
 void DownloadProtectionViewController::removalEnded(const std::string& removed, const std::optional<KeptItem>& kept)
 {
-    if (!removing_ || path() != removed)
-        return; // the user has moved on to another item meanwhile
-    const bool hadKeyboard = isActiveWindow();
+    auto closed = takeClosedWhileRemoving(removed);
+    if (removing_ && path() == removed)
+        showRemovalResult(kept);
+    else if (closed && kept)
+        alertAgain(std::move(*closed), *kept);
+}
+
+void DownloadProtectionViewController::showRemovalResult(const std::optional<KeptItem>& kept)
+{
     showRemoving(false);
-    if (kept) {
-        // Delete stays offered, and the line under the message says why it failed.
-        lblSubMessage->setText(QString::fromStdString(keptItemLine(*kept)));
-        refit();
-    } else {
+    if (kept)
+        showKept(*kept); // Delete stays offered
+    else
         showState(itemRemoved);
-    }
-    if (hadKeyboard)
+    if (isActiveWindow())
         btnDelete->setFocus(Qt::OtherFocusReason);
+}
+
+// The line under the message, and the description of Delete, say why it was kept.
+void DownloadProtectionViewController::showKept(const KeptItem& kept)
+{
+    const QString line = QString::fromStdString(keptItemLine(kept));
+    lblSubMessage->setText(line);
+    btnDelete->setAccessibleDescription(line);
+    refit();
+}
+
+std::optional<DownloadHit> DownloadProtectionViewController::takeClosedWhileRemoving(const std::string& path)
+{
+    const auto closed = std::ranges::find(closedWhileRemoving_, path, &DownloadHit::path);
+    if (closed == closedWhileRemoving_.end())
+        return std::nullopt;
+    DownloadHit hit = std::move(*closed);
+    closedWhileRemoving_.erase(closed);
+    return hit;
+}
+
+// The kept item is listed as alerted again and shown with the reason: at once when
+// it is the shown item, else in its turn.
+void DownloadProtectionViewController::alertAgain(DownloadHit hit, const KeptItem& kept)
+{
+    addAlertedDownloadPath(hit.path);
+    if (path() == hit.path) {
+        if (!removing_) // a Delete of it runs again: its own result follows
+            showKept(kept);
+    } else {
+        hit.kept = kept;
+        offer(std::move(hit));
+    }
+    show();
+    raise();
 }
 
 void DownloadProtectionViewController::clickedIgnoreThisApp()
@@ -252,6 +301,8 @@ void DownloadProtectionViewController::clickedIgnoreThisApp()
 void DownloadProtectionViewController::dismissed(const DownloadHit& hit)
 {
     removeAlertedDownloadPath(hit.path);
+    if (removing_) // the removal goes on: should it keep the item, the item is alerted again
+        closedWhileRemoving_.push_back(hit);
     deleteState_ = itemPresent;
-    showRemoving(false); // a removal under way goes on; its result is not this alert's any more
+    showRemoving(false);
 }

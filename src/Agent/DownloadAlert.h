@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class FlatButton;
 class QPushButton;
@@ -19,13 +20,18 @@ struct DownloadHit {
     std::string path;
     std::optional<MalwareList> record;
     std::optional<platform::ItemIdentity> found = {}; // the entry matched: Delete removes only that one
+    // Why a Delete kept the item after the user closed its alert.
+    std::optional<KeptItem> kept = {};
     bool operator==(const DownloadHit& other) const { return path == other.path; }
 };
 
 // The download alert: a download that matches a signature record, its details,
 // and Delete (to the Trash or for good), Ignore This App and Close (both only
 // dismiss it). Filled by "NewDownloadedItem"; hits that come while one is shown
-// wait their turn and are shown one after another. Main thread only.
+// wait their turn and are shown one after another. While Delete works its button
+// keeps the keyboard, refuses presses and tells a screen reader what came of it;
+// an item whose alert was closed meanwhile and that was kept is alerted again with
+// the reason. Main thread only.
 class DownloadProtectionViewController : public QueuedAlertWindow<DownloadHit> {
 public:
     // btnDelete's tag: the item is there and Delete removes it, or it was removed
@@ -78,9 +84,15 @@ private:
     void showRemoving(bool removing);
     // A removal of `removed` ended, keeping it for a reason or not.
     void removalEnded(const std::string& removed, const std::optional<KeptItem>& kept);
+    void showRemovalResult(const std::optional<KeptItem>& kept);
+    void showKept(const KeptItem& kept);
+    std::optional<DownloadHit> takeClosedWhileRemoving(const std::string& path);
+    void alertAgain(DownloadHit hit, const KeptItem& kept);
 
     DeleteState deleteState_ = itemPresent;
     bool removing_ = false;
+    // Items whose alert the user closed while their removal ran.
+    std::vector<DownloadHit> closedWhileRemoving_;
     platform::ObservationToken observer_;
 };
 

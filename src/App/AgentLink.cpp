@@ -9,6 +9,8 @@
 #include "Foundation/Settings.h"
 #include "Platform/Dispatch/Dispatch.h"
 #include "Platform/Notifications/NotificationCenter.h"
+#include "Screens/Common/RowTable.h"
+#include "Screens/Manage/StartupItemsViewController.h"
 
 namespace K = SettingsKey;
 using namespace std::chrono_literals;
@@ -66,6 +68,8 @@ void AppDelegate::showStartupItemsFromAgent()
     auto& center = platform::NotificationCenter::defaultCenter();
     center.post("MenuSelectionBGX", {{menuKey, Menu::startupManager}});
     center.post("ReloadStartupItemsBGX");
+    // The keyboard goes where the user was sent, not to the sidebar entry it was on.
+    AllViewControllers::startupItemsViewController().tableView->setFocus(Qt::OtherFocusReason);
 }
 
 void AppDelegate::scanRunningFromCrashes()

@@ -6,6 +6,7 @@
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -108,6 +109,18 @@ bool FlatButton::event(QEvent* event)
     if (event->type() == QEvent::Polish)
         opacity_ = isEnabled() ? 1.0 : 0.5;
     return QAbstractButton::event(event);
+}
+
+void FlatButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!returnKey || modifiers != Qt::NoModifier) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        click();
 }
 
 void FlatButton::setMomentary(bool momentary)

@@ -12,7 +12,8 @@
 // animated; hover and press change the background of the normal set. A click (press
 // and release without leaving) emits clicked(); the state does not change by a click.
 // Colours start unset (nothing painted). Tab gives it the keyboard (a click does not);
-// while it has it, Space presses it (the focus ring round it follows its corners).
+// while it has it, Space, Return and keypad Enter press it (the focus ring round it
+// follows its corners).
 // Main thread only.
 class FlatButton : public QAbstractButton {
     Q_OBJECT
@@ -116,6 +117,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -1,3 +1,4 @@
+#include "AccessibleEventLog.h"
 #include "AgentTest.h"
 
 #include "Agent/AlertNotifications.h"
@@ -5,14 +6,18 @@
 #include "Agent/CrashAlert.h"
 #include "Agent/DownloadAlert.h"
 #include "Agent/StartupItemAlert.h"
+#include "Foundation/TextTable.h"
 #include "Platform/Tools/ToolProcess.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -105,6 +110,35 @@ TEST_F(AlertWindowsTest, AlertsShowOnTopWithoutTakingTheKeyboard)
         status = probe->waitForExit();
     }
     EXPECT_EQ(status, 0) << said;
+}
+
+// A reader meets each alert as an alert named by the product and the heading and
+// described by the message, with a close button named "Close", when it shows and
+// when the user reaches it.
+TEST_F(AlertWindowsTest, AReaderHearsEachAlertByItsHeadingAndMessage)
+{
+    widgettest::AccessibleEventLog log;
+    AlertWindows windows;
+    const std::vector<std::pair<AlertKind, const char*>> messages{
+        {AlertKind::startupItem, "IDS_BGX_190"}, {AlertKind::download, "IDS_BGX_179"}, {AlertKind::crash, "IDS_BGX_207"}};
+    for (const auto& [kind, message] : messages) {
+        windows.showAlert(kind, {});
+        QWidget& window = *windows.windowController(kind);
+        QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(&window);
+        EXPECT_EQ(alert->role(), QAccessible::AlertMessage);
+        EXPECT_EQ(alert->text(QAccessible::Name).toStdString(), localizedText("IDS_BGX_1") + ": " + localizedText("IDS_BGX_58"));
+        EXPECT_TRUE(alert->text(QAccessible::Description).startsWith(QString::fromStdString(localizedText(message))))
+            << alert->text(QAccessible::Description).toStdString();
+        const auto shown = std::ranges::find_if(log.events, [&](const auto& event) {
+            return event.type == QAccessible::ObjectShow && event.object == &window;
+        });
+        EXPECT_NE(shown, log.events.end()) << "a reader hears the alert come";
+        std::vector<QString> buttonNames;
+        for (QAbstractButton* button : window.findChildren<QAbstractButton*>())
+            buttonNames.push_back(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name));
+        EXPECT_EQ(std::ranges::count(buttonNames, QString("Close")), 1);
+        EXPECT_EQ(std::ranges::count(buttonNames, QString("\u2715")), 0);
+    }
 }
 
 // Escape acts as each alert's close button once the alert has the keyboard.

@@ -1,3 +1,4 @@
+#include "AccessibleEventLog.h"
 #include "AlertWindowTest.h"
 
 #include "Agent/AlertNotifications.h"
@@ -480,7 +481,7 @@ TEST_F(DownloadAlertTest, TheAgentAlertsADownloadWhileARemovalOfItsOwnRuns)
     widgettest::click(*shown.btnDelete);
     ASSERT_TRUE(waitFor([&] { return prompt.asked.load(); }));
     EXPECT_TRUE(shown.isRemoving());
-    EXPECT_FALSE(shown.btnDelete->isEnabled());
+    EXPECT_TRUE(shown.btnDelete->isEnabled()) << "it keeps the keyboard and refuses presses";
     EXPECT_FALSE(shown.btnIgnoreThisApp->isEnabled());
     EXPECT_EQ(shown.btnDelete->text(), text("IDS_BGX_320"));
     widgettest::saveGrab(shown, "DownloadAlert-deleting");
@@ -501,6 +502,120 @@ TEST_F(DownloadAlertTest, TheAgentAlertsADownloadWhileARemovalOfItsOwnRuns)
     EXPECT_EQ(shown.lblSubMessage->text().toStdString(),
               "\u201cQlorvex Mac Booster.app\u201d was kept: an administrator\u2019s rights were not given.");
     widgettest::saveGrab(shown, "DownloadAlert-delete-kept");
+}
+
+// A bundle of someone else's in the user's Downloads, the user played as 501: Delete
+// asks for an administrator's rights, and the removal waits for the answer.
+class HeldRemovalTest : public DownloadAlertTest {
+protected:
+    void SetUp() override
+    {
+        DownloadAlertTest::SetUp();
+        bundle = testsupport::plantFile(testsupport::homeFolder() / "Downloads/Qlorvex Mac Booster.app/Contents/Info.plist")
+                     .parent_path()
+                     .parent_path();
+        ASSERT_EQ(::chown(bundle.c_str(), 65534, 65534), 0);
+        ::setenv("PLATFORM_UID", "501", 1);
+    }
+
+    // Gives the alert the keyboard, as the user's click on it does, and tabs to Delete.
+    void tabToDelete()
+    {
+        alert->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(alert.get()));
+        alert->btnIgnoreThisApp->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), alert->btnDelete);
+    }
+
+    // The last event of `type` a reader got for Delete.
+    static std::optional<widgettest::AccessibleEventLog::Event> lastHeard(const widgettest::AccessibleEventLog& log,
+                                                                          QAccessible::Event type, QWidget& button)
+    {
+        const auto heard = log.of(type, button);
+        return heard.empty() ? std::nullopt : std::optional(heard.back());
+    }
+
+    const std::string keptLine = "\u201cQlorvex Mac Booster.app\u201d was kept: an administrator\u2019s rights were not given.";
+    fs::path bundle;
+};
+
+// Delete pressed by Space keeps the keyboard while it works and after: the keys a
+// user presses next neither close the alert nor start a second removal, and a
+// reader on the button hears "Deleting…", then the result, in its name and
+// description; a kept item and a removed one alike.
+TEST_F(HeldRemovalTest, DeleteByTheKeyboardKeepsItAndSaysWhatCameOfTheRemoval)
+{
+    post(bundle);
+    tabToDelete();
+    widgettest::AccessibleEventLog log; // a reader listens
+    HeldPrompt prompt;
+    QTest::keyClick(alert->btnDelete, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return prompt.asked.load(); }));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(alert.get());
+    EXPECT_TRUE(window->state().busy);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_TRUE(alert->isVisible()) << key;
+        EXPECT_TRUE(alert->isRemoving()) << key;
+        EXPECT_EQ(QApplication::focusWidget(), alert->btnDelete) << key;
+    }
+    const auto deleting = lastHeard(log, QAccessible::NameChanged, *alert->btnDelete);
+    ASSERT_TRUE(deleting);
+    EXPECT_EQ(deleting->name, text("IDS_BGX_320"));
+    EXPECT_TRUE(log.of(QAccessible::Focus, *alert->btnClose).empty()) << "the keyboard never went to Close";
+    widgettest::saveGrab(*alert, "DownloadAlert-working");
+
+    testing::internal::CaptureStdout();
+    prompt.release();
+    EXPECT_TRUE(waitFor([&] { return !alert->isRemoving(); }));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(fs::exists(bundle));
+    EXPECT_FALSE(window->state().busy);
+    EXPECT_EQ(QApplication::focusWidget(), alert->btnDelete);
+    const auto kept = lastHeard(log, QAccessible::DescriptionChanged, *alert->btnDelete);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->name, text("IDS_BGX_41"));
+    EXPECT_EQ(kept->description.toStdString(), keptLine);
+    EXPECT_EQ(window->text(QAccessible::Description).toStdString(), text("IDS_BGX_179").toStdString() + " " + keptLine);
+
+    alert->close();
+    ::unsetenv("PLATFORM_UID"); // the download below is the user's
+    post(item);
+    tabToDelete();
+    QTest::keyClick(alert->btnDelete, Qt::Key_Space);
+    EXPECT_TRUE(waitFor([&] { return !alert->isRemoving(); }));
+    expectRemoved();
+    EXPECT_EQ(QApplication::focusWidget(), alert->btnDelete);
+    const auto removed = lastHeard(log, QAccessible::DescriptionChanged, *alert->btnDelete);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(removed->name, text("IDS_BGX_170"));
+    EXPECT_TRUE(removed->description.startsWith(text("IDS_BGX_181") + ": " + text("IDS_BGX_182")))
+        << removed->description.toStdString();
+}
+
+// The user closes the alert while Delete works, and the item is kept: the alert
+// comes back with the item and the reason, and the item is listed as alerted again.
+TEST_F(HeldRemovalTest, AnItemKeptAfterItsAlertWasClosedIsAlertedAgainWithTheReason)
+{
+    standardDefaults().setObject(SettingsKey::newDownloadPathsWithNags, platform::Array{bundle.string()});
+    post(bundle);
+    HeldPrompt prompt;
+    widgettest::click(*alert->btnDelete);
+    ASSERT_TRUE(waitFor([&] { return prompt.asked.load(); }));
+    widgettest::click(*alert->btnClose);
+    EXPECT_FALSE(alert->isVisible());
+    EXPECT_EQ(alertedPaths(), platform::Array{});
+
+    testing::internal::CaptureStdout();
+    prompt.release();
+    EXPECT_TRUE(waitFor([&] { return alert->isVisible(); }));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(alert->path(), bundle.string());
+    expectOffered();
+    EXPECT_EQ(alert->lblSubMessage->text().toStdString(), keptLine);
+    EXPECT_EQ(alertedPaths(), platform::Array{bundle.string()});
+    widgettest::saveGrab(*alert, "DownloadAlert-kept-after-close");
 }
 
 // Ignore This App only dismisses the alert: it records nothing, and a later event

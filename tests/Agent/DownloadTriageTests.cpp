@@ -56,6 +56,19 @@ TEST_F(DownloadTriageTest, AMatchingDownloadRenamedIntoDownloadsRaisesOneAlertAn
     EXPECT_TRUE(delegate->alertWindows().windowController(AlertKind::download)->isVisible());
 }
 
+// A setting holds UTF-8 texts only: a matching download in a folder whose name is not
+// UTF-8 is still alerted (the answer is true), and one line says it is not listed.
+TEST_F(DownloadTriageTest, APathThatIsNotUtf8IsAlertedAndOneLineSaysItIsNotListed)
+{
+    const std::string path = (homeFolder() / "Downloads/Caf\xe9/SnapfyreInstaller.dmg").string();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(addAlertedDownloadPath(path));
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("not UTF-8"), std::string::npos) << said;
+    EXPECT_TRUE(alertedPaths().empty());
+}
+
 // An agent that ended (a logout, the application's force-quit) with download
 // alerts open or waiting left their paths listed: the next agent alerts those that
 // are still there and still match, and drops the rest from the list.

@@ -9,6 +9,7 @@
 #include "Foundation/SharedState.h"
 #include "Platform/Tools/ToolProcess.h"
 #include "Platform/Values/PropertyList.h"
+#include "Screens/Common/RowTable.h"
 #include "Screens/Manage/StartupItemsViewController.h"
 
 #include <gtest/gtest.h>
@@ -115,12 +116,16 @@ TEST_F(AgentLink, ManageClickYoungerThanTwentySecondsOpensTheStartupItems)
     }
 }
 
+// The list shown for Manage Now has the keyboard, not the sidebar entry.
 TEST_F(AgentLink, ARequestBeforeTheMainWindowExistsIsActedOnOnceItDoes)
 {
     clickedAgo(K::clickedManageAppDateAGSQ, 2s);
     AppDelegate::shared().applicationWillFinishLaunching();
     EXPECT_EQ(posts, startupItemsShown);
-    EXPECT_TRUE(AllViewControllers::initialWindowController().isVisible());
+    QWidget* window = AllViewControllers::initialWindowController().window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->focusWidget(), AllViewControllers::startupItemsViewController().tableView)
+        << "the keyboard is on " << (window->focusWidget() ? window->focusWidget()->objectName().toStdString() : "nothing");
 }
 
 } // namespace

@@ -66,12 +66,14 @@ public:
     QStringList keyBindingsForAction(const QString& name) const override { return keyBindingsOf(name); }
 
     int control() const { return control_; }
-    // A state change event when the control is ticked or not since a reader last heard.
+    // A state change and a description change event when the control is ticked or
+    // not since a reader last heard.
     void announceChange();
 
 private:
     int row() const;
     bool isChecked() const;
+    int descriptionRole() const;
 
     RowCell& cell_;
     RowTableView& view_;
@@ -307,6 +309,16 @@ void RowControlAccessible::announceChange()
     changed.checked = true;
     QAccessibleStateChangeEvent event(this, changed);
     QAccessible::updateAccessibility(&event);
+    if (descriptionRole() < 0)
+        return;
+    // The description says the state in words: a reader reads it again.
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+}
+
+int RowControlAccessible::descriptionRole() const
+{
+    return view_.rowControls()[static_cast<std::size_t>(control_)].descriptionRole;
 }
 
 bool RowControlAccessible::isValid() const
@@ -333,11 +345,10 @@ QString RowControlAccessible::text(QAccessible::Text which) const
 {
     if (!isValid())
         return {};
-    const int description = view_.rowControls()[static_cast<std::size_t>(control_)].descriptionRole;
     if (which == QAccessible::Name)
         return cell_.index().data(Qt::DisplayRole).toString();
-    if (which == QAccessible::Description && description >= 0)
-        return cell_.index().data(description).toString();
+    if (which == QAccessible::Description && descriptionRole() >= 0)
+        return cell_.index().data(descriptionRole()).toString();
     return {};
 }
 

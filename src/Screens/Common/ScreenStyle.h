@@ -22,6 +22,7 @@ inline const QColor inkColor{Qt::white};            // headlines and values
 inline const QColor captionColor{173, 173, 173};    // captions and secondary text
 inline const QColor accentColor{226, 123, 34};      // prominent actions and findings
 inline const QColor systemGrayColor{142, 142, 147}; // muted titles and disabled texts
+inline const QColor lightGrayColor{170, 170, 170};  // two thirds white: what the user cannot switch
 inline const QColor actionBlueColor{0, 104, 218};   // flat buttons and links
 inline const QColor actionBlueHoverColor{0, 120, 240};
 

@@ -143,10 +143,15 @@ void UpdaterWindow::reject()
 }
 
 // A new step comes to the front; the same step again (the download's progress) only
-// updates its texts, leaving the keyboard where the user is.
+// updates its texts, leaving the keyboard where the user is. The buttons carry the
+// step's heading, so that a reader on the one with the keyboard hears the new step.
 void UpdaterWindow::present(Step step)
 {
+    ++presented_;
     const bool newStep = !isVisible() || lblHeadline->text() != step.headline;
+    if (newStep)
+        for (FlatButton* button : {btnSecondary, btnPrimary})
+            button->setAccessibleDescription(step.headline);
     lblHeadline->setText(step.headline);
     lblDetail->setText(step.detail);
     lblDetail->setVisible(!step.detail.isEmpty());
@@ -163,15 +168,18 @@ void UpdaterWindow::present(Step step)
         bringToFront();
 }
 
-// The window closes first: the answer may show the next step in it.
+// The window stays shown when the answer shows the next step in it, so that the
+// keyboard stays there; otherwise it closes.
 void UpdaterWindow::answer(std::function<void()>& chosen)
 {
     auto taken = std::exchange(chosen, {});
     primary_ = {};
     secondary_ = {};
-    hide();
+    const std::uint64_t presentedBefore = presented_;
     if (taken)
         taken();
+    if (presented_ == presentedBefore)
+        hide();
 }
 
 void installUpdaterWindows()

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <functional>
 
 class FlatButton;
@@ -54,6 +55,7 @@ private:
 
     std::function<void()> primary_;
     std::function<void()> secondary_;
+    std::uint64_t presented_ = 0; // steps presented so far, the same step again included
 };
 
 // Makes every updater show its user's checks in an UpdaterWindow. Called once at

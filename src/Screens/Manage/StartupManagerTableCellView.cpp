@@ -75,7 +75,7 @@ QPixmap StartupManagerTableCellView::switchPixmap(bool on, bool switchable, qrea
     // Made for the drawing only: no window of its own outlives it.
     ToggleSwitch drawn;
     drawn.setFixedSize(switchSize);
-    drawn.setFillColor(switchable ? switchGreen : QColor(Qt::lightGray));
+    drawn.setFillColor(switchable ? switchGreen : screenstyle::lightGrayColor);
     drawn.setIsOn(on);
     drawn.finishAnimations();
     made = QPixmap(switchSize * pixelRatio);
@@ -106,7 +106,7 @@ void StartupManagerTableCellView::paint(QPainter* painter, const QStyleOptionVie
                                                                   painter->device()->devicePixelRatio()));
     else
         painter->drawPixmap(places.alert, imageNamed("exclamationM"));
-    drawElided(*painter, places.status, font, switchable ? QColor(Qt::white) : QColor(Qt::lightGray),
+    drawElided(*painter, places.status, font, switchable ? QColor(Qt::white) : screenstyle::lightGrayColor,
                index.data(Model::statusRole).toString());
     view_.paintControlFocus(*painter, index, option.rect);
     painter->restore();

@@ -3,6 +3,7 @@
 // whatever order the window system's activation comes in.
 #include "AccessibleEventLog.h"
 #include "AuthorizationDialogAnswerer.h"
+#include "KeyEchoTextTable.h"
 #include "Screens/Common/AuthorizationPrompt.h"
 #include "Screens/Common/ConfirmationSheet.h"
 #include "Screens/Common/FileChooser.h"
@@ -10,7 +11,9 @@
 #include "Screens/Common/UpdaterWindow.h"
 #include "WidgetTestSupport.h"
 
+#include "Controls/FlatButton.h"
 #include "Foundation/PresentationSlots.h"
+#include "Foundation/TextTable.h"
 #include "Platform/Authorization/AuthorizationAgent.h"
 
 #include <QAbstractItemView>
@@ -222,6 +225,87 @@ TEST_F(KeyboardAfterDialogs, TheAuthorizationDialogAndTheUpdaterWindowClosedByEs
         expectKeyboardBackOn(first, second);
         first->setFocus(Qt::TabFocusReason);
     }
+}
+
+// Return and keypad Enter press the button that has the keyboard in the
+// administrator dialog, whose keyboard starts on Cancel.
+TEST_F(KeyboardAfterDialogs, ReturnAndEnterPressTheFocusedButtonOfTheAuthorizationDialog)
+{
+    installAuthorizationPrompt();
+    struct Case {
+        const char* name;
+        bool tabToAllow;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        platform::AuthorizationAnswer answer;
+    };
+    const Case cases[] = {
+        {"Return on Cancel", false, Qt::Key_Return, Qt::NoModifier, platform::AuthorizationAnswer::Cancel},
+        {"keypad Enter on Cancel", false, Qt::Key_Enter, Qt::KeypadModifier, platform::AuthorizationAnswer::Cancel},
+        {"Return on Allow", true, Qt::Key_Return, Qt::NoModifier, platform::AuthorizationAnswer::Grant},
+        {"keypad Enter on Allow", true, Qt::Key_Enter, Qt::KeypadModifier, platform::AuthorizationAnswer::Grant},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        bool openedOnCancel = false;
+        screentest::AuthorizationDialogAnswerer answerer([&](AuthorizationDialog& dialog) {
+            whenReady([&] {
+                if (QApplication::activeWindow() != &dialog)
+                    return false;
+                openedOnCancel = QApplication::focusWidget() == dialog.btnCancel;
+                if (test.tabToAllow)
+                    typeKey(*dialog.windowHandle(), Qt::Key_Tab);
+                QTest::keyClick(dialog.windowHandle(), test.key, test.modifiers);
+                if (dialog.isVisible()) // unanswered: Escape, so that the test goes on
+                    typeKey(*dialog.windowHandle(), Qt::Key_Escape);
+                return true;
+            });
+        });
+        EXPECT_EQ(askWithAuthorizationDialog({{"system.privilege.admin"}, "Removing needs an administrator."}),
+                  test.answer);
+        EXPECT_TRUE(openedOnCancel);
+        expectKeyboardBackOn(first, second);
+        first->setFocus(Qt::TabFocusReason);
+    }
+}
+
+// The updater's window: Return presses the focused button; an answer that shows the
+// next step keeps the window, and the keyboard, there, and a reader on the button
+// with the keyboard hears each new step's heading.
+TEST_F(KeyboardAfterDialogs, TheUpdaterWindowKeepsTheKeyboardFromStepToStepAndReturnPressesTheFocusedButton)
+{
+    const screentest::KeyEchoTextTable texts; // every button has its title
+    const platform::SUAppcastItem release{"Release", "42", "4.2", "", ""};
+    UpdaterWindow updater;
+    int hides = 0;
+    activator.onHide = [&] { ++hides; };
+    updater.installEventFilter(&activator);
+    std::optional<bool> installed;
+    updater.showUpdateFound(release, [&](bool install) {
+        installed = install;
+        updater.showDownloading(0, 100, [] {});
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&updater));
+    typeKey(*updater.windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), updater.btnPrimary);
+    typeKey(*updater.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(installed, true) << "Return pressed Install, which had the keyboard";
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(QApplication::activeWindow(), &updater);
+    EXPECT_EQ(QApplication::focusWidget(), updater.btnSecondary) << "Install is gone: Cancel has the keyboard";
+    ASSERT_FALSE(log.of(QAccessible::Focus, updater).empty());
+    EXPECT_EQ(log.of(QAccessible::Focus, updater).back().description, screenText("IDS_BGX_306"));
+
+    updater.showReadyToInstallOnQuit(release);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hides, 0);
+    EXPECT_EQ(QApplication::activeWindow(), &updater);
+    const auto described = log.of(QAccessible::DescriptionChanged, *updater.btnSecondary);
+    ASSERT_FALSE(described.empty());
+    EXPECT_EQ(described.back().description, screenText("IDS_BGX_308"));
+    QTest::keyClick(updater.windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(updater.isVisible()) << "keypad Enter pressed OK";
+    expectKeyboardBackOn(first, second);
 }
 
 } // namespace

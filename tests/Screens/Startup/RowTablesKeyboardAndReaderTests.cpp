@@ -244,7 +244,9 @@ TEST_P(RowTablesTest, AReaderFindsEveryRowAndItsControlsByTheItemsName)
 }
 
 // A reader hears a control it holds change state, whether its own Toggle, the
-// keyboard or a click flipped it; and of that control only.
+// keyboard or a click flipped it; and of that control only. A control whose
+// description says its state (the startup item's "Status: ...") is heard with the
+// new description.
 TEST_P(RowTablesTest, AReaderHearsTheControlItHoldsChangeState)
 {
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list.table);
@@ -252,16 +254,28 @@ TEST_P(RowTablesTest, AReaderHearsTheControlItHoldsChangeState)
     ASSERT_TRUE(control);
     const auto heardChanges = [&](const std::function<void()>& flip) {
         const bool before = control->state().checked;
+        const QString describedBefore = control->text(QAccessible::Description);
         widgettest::AccessibleEventLog log;
         flip();
         EXPECT_NE(control->state().checked, before);
         std::vector<QString> heard;
-        for (const auto& event : log.events)
+        std::vector<QString> described;
+        for (const auto& event : log.events) {
             if (event.type == QAccessible::StateChanged) {
                 EXPECT_EQ(event.target, QAccessible::uniqueId(control)) << event.name.toStdString();
                 EXPECT_TRUE(event.state.checked);
                 heard.push_back(event.name);
+            } else if (event.type == QAccessible::DescriptionChanged) {
+                EXPECT_EQ(event.target, QAccessible::uniqueId(control)) << event.name.toStdString();
+                described.push_back(event.description);
             }
+        }
+        if (describedBefore.isEmpty()) {
+            EXPECT_TRUE(described.empty());
+        } else {
+            EXPECT_EQ(described, std::vector<QString>{control->text(QAccessible::Description)});
+            EXPECT_NE(control->text(QAccessible::Description), describedBefore);
+        }
         return heard;
     };
     const std::vector<QString> once{list.names[1]};

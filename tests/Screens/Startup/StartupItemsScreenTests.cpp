@@ -876,6 +876,39 @@ TEST_F(StartupScreensTest, AnItemWhoseProgramIsGoneSaysSoInWhite)
     });
 }
 
+// A login item of the service-management kind shows its switch's track and its state
+// text in light grey (170/170/170, two thirds white), where a switchable item's
+// text is white.
+TEST_F(StartupScreensTest, AServiceManagementLoginItemIsDrawnInLightGrey)
+{
+    startuptest::plantBundle("/Applications/Tool.app", "com.example.tool");
+    ASSERT_TRUE(platform::SMJobSubmit(LaunchdDomain::User,
+                                      Dictionary{{"Label", "com.example.tool.login"}, {"Program", "com.example.tool"},
+                                                 {"EnableTransactions", true}, {"OnDemand", true}},
+                                      nullptr, nullptr));
+    startuptest::plantSessionItem("Notes");
+    managetest::withEnglish([&] {
+        makeScreens();
+        const auto row = [&](const QString& name) {
+            for (int at = 0; at < rowCount(); ++at)
+                if (rowName(at) == name)
+                    return at;
+            return -1;
+        };
+        const int service = row("Tool.app");
+        ASSERT_GE(service, 0);
+        ASSERT_TRUE(isSwitchOn(service));
+        EXPECT_EQ(brightestStateText(*list->tableView, service), QColor(170, 170, 170));
+        EXPECT_EQ(brightestStateText(*list->tableView, row("Notes.app")), QColor(Qt::white));
+        const QRect place = list->tableView->visualRect(list->tableView->model()->index(service, 0));
+        const QRect track = StartupManagerTableCellView::placesIn(place).toggle;
+        // The on track left of the knob.
+        EXPECT_EQ(widgettest::pixelAt(*list->tableView->viewport(), {track.left() + 6, track.center().y()}),
+                  QColor(170, 170, 170));
+        grab("StartupItems-ServiceManagementLoginItem");
+    });
+}
+
 TEST_F(StartupScreensTest, Grabs)
 {
     startuptest::plantSessionItem("Notes");

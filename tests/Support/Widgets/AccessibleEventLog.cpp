@@ -13,12 +13,14 @@ AccessibleEventLog* activeLog = nullptr;
 
 void record(QAccessibleEvent* event)
 {
-    AccessibleEventLog::Event kept{event->type(), event->object(), event->child(), {}, {}, {}};
+    AccessibleEventLog::Event kept{event->type(), event->object(), event->child(), {}, {}, {}, {}};
     const bool changedState = event->type() == QAccessible::StateChanged;
-    if (event->type() == QAccessible::Focus || changedState)
+    const bool changedText = event->type() == QAccessible::NameChanged || event->type() == QAccessible::DescriptionChanged;
+    if (event->type() == QAccessible::Focus || changedState || changedText)
         if (QAccessibleInterface* target = event->accessibleInterface()) {
             kept.target = QAccessible::uniqueId(target);
             kept.name = target->text(QAccessible::Name);
+            kept.description = target->text(QAccessible::Description);
             kept.state = changedState ? static_cast<QAccessibleStateChangeEvent*>(event)->changedStates()
                                       : target->state();
         }
