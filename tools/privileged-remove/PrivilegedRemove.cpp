@@ -29,6 +29,11 @@ std::optional<uid_t> parseUid(std::string_view text)
     return static_cast<uid_t>(value);
 }
 
+std::string quoted(const std::string& path)
+{
+    return "\"" + path + "\"";
+}
+
 } // namespace
 
 std::variant<Request, std::string> parseRequest(const std::vector<std::string>& arguments, const char* callerUid)
@@ -77,11 +82,11 @@ std::optional<std::string> ownerProblem(const Request& request)
                                     foreignDepth = depth;
                                     return std::make_error_code(std::errc::operation_not_permitted);
                                 });
-    const std::string quoted = "\"" + request.item + "\"";
     if (foreignDepth)
-        return quoted + (*foreignDepth == 0 ? " belongs to another user" : " holds an item of another user");
+        return quoted(request.item) +
+               (*foreignDepth == 0 ? " belongs to another user" : " holds an item of another user");
     if (error && error != std::errc::no_such_file_or_directory)
-        return quoted + " could not be looked through: " + error.message();
+        return quoted(request.item) + " could not be looked through: " + error.message();
     return std::nullopt;
 }
 
