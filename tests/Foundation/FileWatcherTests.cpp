@@ -384,6 +384,10 @@ int lowestFreeDescriptor()
 // then on events arrive as from a stream started at once.
 TEST_F(FileWatcherTest, AStreamThatCannotStartSaysSoOnceAndStartsWhenItCan)
 {
+#ifdef BG_SANITIZE
+    GTEST_SKIP() << "the sanitizers' type check probes memory through a pipe, and this test leaves no "
+                    "descriptor for one";
+#endif
     using namespace std::chrono_literals;
     const auto desktop = testsupport::homeFolder() / "Desktop";
     platform::dispatch::runMainLoopFor(1ms);

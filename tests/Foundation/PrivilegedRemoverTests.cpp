@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -149,37 +150,72 @@ ToolRun runTool(const std::string& script, const std::vector<std::string>& argum
     return run;
 }
 
-// The raised tool acts for the user who asked (PKEXEC_UID): an item of that user's or
-// root's is removed, one of any other user's (a file in another home) is refused in
-// one line and kept, in the Trash or removed for good alike.
-TEST_F(PrivilegedRemover, AnItemOfAnotherUserIsRefused)
+// The raised tool acts for the user who asked (PKEXEC_UID): an item whose every
+// entry is that user's or root's is removed, in the Trash or for good; one that is,
+// or holds at any depth, an entry of any other user's (root's folder in another
+// home holding that user's file) is refused in one line and nothing of it moves.
+TEST_F(PrivilegedRemover, AnItemOfAnotherUserOrHoldingOneIsRefused)
 {
     constexpr uid_t caller = 65534;
     constexpr uid_t someoneElse = 4242;
     const std::string asCaller = "PKEXEC_UID=" + std::to_string(caller) + " exec \"$@\"";
+    const fs::path documents = testsupport::underRoot("/Users/other/Documents");
+    const fs::path folder = documents / "rootowned";
     struct Case {
-        uid_t owner;
-        std::vector<std::string> request;
-        bool kept;
+        const char* tree;
+        fs::path item;
+        std::map<std::string, uid_t> owners; // below the item ("." itself); root's otherwise
+        const char* refusal;
     };
-    const fs::path thesis = testsupport::underRoot("/Users/other/Documents/thesis.txt");
-    const std::string trashed = trash().string();
     const Case cases[] = {
-        {someoneElse, {"remove", thesis.string()}, true},
-        {someoneElse, {"trash", thesis.string(), trashed, std::to_string(caller)}, true},
-        {caller, {"remove", thesis.string()}, false},
-        {0, {"remove", thesis.string()}, false},
+        {"another user's file", documents / "thesis.txt", {{".", someoneElse}}, "belongs to another user"},
+        {"the caller's file", documents / "thesis.txt", {{".", caller}}, nullptr},
+        {"root's file", documents / "thesis.txt", {}, nullptr},
+        {"root's folder, another user's file", folder, {{"secret.txt", someoneElse}},
+         "holds an item of another user"},
+        {"root's folder, another user's file deep down", folder, {{"sub/deep/notes.txt", someoneElse}},
+         "holds an item of another user"},
+        {"root's folder, another user's link", folder, {{"sub/link", someoneElse}}, "holds an item of another user"},
+        {"root's folder, another user's empty folder", folder, {{"sub/deep", someoneElse}},
+         "holds an item of another user"},
+        {"root's folder, the caller's files", folder, {{"secret.txt", caller}, {"sub", caller}}, nullptr},
+        {"the caller's folder, root's files", folder, {{".", caller}}, nullptr},
+        {"root's folder, root's files only", folder, {}, nullptr},
     };
     ASSERT_EQ(::chown(trash().c_str(), caller, caller), 0);
     for (const Case& each : cases) {
-        SCOPED_TRACE(std::to_string(each.owner) + " " + each.request[0]);
-        testsupport::plantFile(thesis, "years of work");
-        ASSERT_EQ(::chown(thesis.c_str(), each.owner, each.owner), 0);
-        const auto run = runTool(asCaller, each.request);
-        EXPECT_EQ(run.status, each.kept ? 1 : 0);
-        EXPECT_EQ(run.printed, each.kept ? "privileged-remove: \"" + thesis.string() + "\" belongs to another user\n" : "");
-        EXPECT_EQ(fs::exists(thesis), each.kept);
-        EXPECT_TRUE(fs::is_empty(trash()));
+        for (const std::string action : {"remove", "trash"}) {
+            SCOPED_TRACE(std::string(each.tree) + ", " + action);
+            if (each.item == folder) {
+                testsupport::plantFile(folder / "secret.txt", "someone's secret");
+                testsupport::plantFile(folder / "sub/deep/notes.txt", "notes");
+                fs::create_symlink("deep/notes.txt", folder / "sub/link");
+            } else {
+                testsupport::plantFile(each.item, "years of work");
+            }
+            for (const auto& [entry, owner] : each.owners) {
+                const fs::path path = entry == "." ? each.item : each.item / entry;
+                ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << entry;
+            }
+            const auto before = testsupport::folderTree(documents);
+            std::vector<std::string> request{action, each.item.string()};
+            if (action == "trash")
+                request.insert(request.end(), {trash().string(), std::to_string(caller)});
+            const auto run = runTool(asCaller, request);
+            if (each.refusal) {
+                EXPECT_EQ(run.status, 1);
+                EXPECT_EQ(run.printed, "privileged-remove: \"" + each.item.string() + "\" " + each.refusal + "\n");
+                EXPECT_EQ(testsupport::folderTree(documents), before);
+                EXPECT_TRUE(fs::is_empty(trash()));
+                fs::remove_all(each.item);
+            } else {
+                EXPECT_EQ(run.status, 0) << run.printed;
+                EXPECT_EQ(run.printed, "");
+                EXPECT_FALSE(fs::exists(fs::symlink_status(each.item)));
+                EXPECT_EQ(fs::exists(trash() / each.item.filename()), action == "trash");
+                fs::remove_all(trash() / each.item.filename());
+            }
+        }
     }
 }
 

@@ -13,8 +13,8 @@ inline std::string crowdedZip(std::uint64_t members)
     std::string zip;
     std::string directory;
     const auto put = [](std::string& out, std::uint64_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+        for (int i = 0; i < bytes; ++i, value >>= 8)
+            out.push_back(static_cast<char>(value & 0xff));
     };
     for (std::uint64_t i = 0; i < members; ++i) {
         const std::string name = "m" + std::to_string(i);

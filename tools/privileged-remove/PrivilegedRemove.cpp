@@ -2,7 +2,9 @@
 
 #include "Platform/FileManager/FileManager.h"
 #include "Platform/Files/FolderDescriptors.h"
+#include "Platform/Files/TreeCopy.h"
 #include "Platform/Files/TreeRemoval.h"
+#include "Platform/Files/TreeVisit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +27,11 @@ std::optional<uid_t> parseUid(std::string_view text)
         value >= std::numeric_limits<uid_t>::max()) // (uid_t)-1 names nobody
         return std::nullopt;
     return static_cast<uid_t>(value);
+}
+
+std::string quoted(const std::string& path)
+{
+    return "\"" + path + "\"";
 }
 
 } // namespace
@@ -65,12 +72,22 @@ std::optional<std::string> ownerProblem(const Request& request)
         return std::nullopt;
     std::error_code error;
     const platform::ItemPlace place = platform::openItemPlace(request.item, error);
-    struct stat seen {};
-    if (!place.folder || ::fstatat(place.folder.get(), place.name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!place.folder)
         return std::nullopt;
-    if (seen.st_uid == *request.caller || seen.st_uid == 0)
-        return std::nullopt;
-    return "\"" + request.item + "\" belongs to another user";
+    std::optional<int> foreignDepth;
+    error = platform::visitTree(place.folder.get(), place.name, platform::TreeCopyRules().maximumDepth,
+                                [&](const struct stat& entry, int depth) {
+                                    if (entry.st_uid == *request.caller || entry.st_uid == 0)
+                                        return std::error_code();
+                                    foreignDepth = depth;
+                                    return std::make_error_code(std::errc::operation_not_permitted);
+                                });
+    if (foreignDepth)
+        return quoted(request.item) +
+               (*foreignDepth == 0 ? " belongs to another user" : " holds an item of another user");
+    if (error && error != std::errc::no_such_file_or_directory)
+        return quoted(request.item) + " could not be looked through: " + error.message();
+    return std::nullopt;
 }
 
 std::error_code perform(const Request& request)

@@ -36,10 +36,12 @@ struct Request {
 std::variant<Request, std::string> parseRequest(const std::vector<std::string>& arguments,
                                                 const char* callerUid = nullptr);
 
-// Why a raised request may not act on its item: it belongs to a user who is neither
-// the caller nor root (no request of the programs names another user's file). None
-// when it may, when the request is not raised (the kernel judges the user's own
-// rights), or when the item cannot be looked at (the request then fails on its own).
+// Why a raised request may not act on its item: it, or anything in it, belongs to
+// a user who is neither the caller nor root (no request of the programs names
+// another user's file), or the tree cannot be looked through to the end (too deep,
+// unreadable). Each entry is looked at on its own descriptor, before anything moves.
+// None when it may, when the request is not raised (the kernel judges the user's
+// own rights), or when the item is not there (the request then fails on its own).
 std::optional<std::string> ownerProblem(const Request& request);
 
 // Runs the request: platform::moveIntoTrash() into the Trash of the request's owner,

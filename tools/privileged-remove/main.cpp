@@ -2,7 +2,8 @@
 // cannot move a found item to the Trash or remove it. Its arguments come from a
 // process the user runs, so they are checked as any other input; it writes nothing
 // on its standard output (the caller closes it) and says why it failed on its
-// standard error. Raised, it refuses an item of a user other than its caller and root.
+// standard error. Raised, it refuses an item that is, or holds, anything of a user
+// other than its caller and root.
 // Exit status: 0 done, 1 failed or refused, 2 the arguments make no request.
 #include "PrivilegedRemove.h"
 

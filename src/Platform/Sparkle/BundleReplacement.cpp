@@ -128,7 +128,8 @@ std::optional<std::string> stagedCopyProblem(int stage, const Dictionary& instal
     const std::string copy = descriptorPath(stage, "new.app");
     if (auto problem = releaseBundleProblem(copy, infoText(installed, "CFBundleIdentifier")))
         return problem;
-    const Value* version = Bundle(copy).objectForInfoDictionaryKey("CFBundleVersion");
+    const Bundle release(copy);
+    const Value* version = release.objectForInfoDictionaryKey("CFBundleVersion");
     const std::string installedVersion = infoText(installed, "CFBundleVersion");
     if (!version || !version->asText() || compareVersions(*version->asText(), installedVersion) <= 0)
         return "it is not newer than the installed version " + installedVersion;
