@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
-#include <ranges>
 #include <string_view>
 #include <utility>
 
@@ -298,7 +297,7 @@ void WatchTree::attachTree(MovedTree tree, const std::string& folder)
 // Forgets the watches of a detached tree that were not watched again meanwhile.
 void WatchTree::dropTree(const MovedTree& tree)
 {
-    for (const int wd : tree.watches | std::views::keys) {
+    for (const auto& [wd, path] : tree.watches) {
         const auto folder = folders_.find(wd);
         if (folder == folders_.end())
             continue;
@@ -312,9 +311,9 @@ void WatchTree::dropTree(const MovedTree& tree)
 
 void WatchTree::settleMoves()
 {
-    for (const auto& moved : movedAway_ | std::views::values)
+    for (const auto& [cookie, moved] : movedAway_)
         dropTree(moved);
-    for (const auto& displaced : displaced_ | std::views::values)
+    for (const auto& [path, displaced] : displaced_)
         dropTree(displaced);
     movedAway_.clear();
     displaced_.clear();
