@@ -43,17 +43,21 @@ namespace K = SettingsKey;
 
 namespace {
 
-// A signature database holding only its version.
+// A signature database holding only its version, written beside the path and put
+// there whole: an agent of an earlier launch reading the installed one meanwhile
+// neither meets it half written nor holds up its writing.
 void writeDatabase(const std::string& path, const std::string& version)
 {
     fs::create_directories(fs::path(path).parent_path());
-    fs::remove(path);
+    const std::string written = path + ".written";
+    fs::remove(written);
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(written.c_str(), &db), SQLITE_OK);
     const std::string sql = "create table VersionList (Id integer primary key, Version text);"
                             "insert into VersionList (Version) values ('" + version + "');";
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
+    fs::rename(written, path);
 }
 
 std::optional<platform::Value> setting(const char* key)

@@ -11,6 +11,7 @@
 #include "RootProcesses.h"
 
 #include "FilePermissionsObeyed.h"
+#include "FolderOpenHold.h"
 #include "ImmutableFolder.h"
 #include "Platform/Authorization/AuthorizationAgent.h"
 #include "StandInPkexec.h"
@@ -405,8 +406,9 @@ TEST_F(CleanTest, AFailedRemovalIsPrintedAndCountedAsHandledButNotAsRemoved)
 }
 
 // A process of the user's makes the bundle again by path while the clean removes it
-// for good: the clean ends, the bundle it found is gone, and it says something is
-// still at the path its record names.
+// for good (the removal's opening of the bundle taken aside waits until it has): the
+// clean ends, the bundle it found is gone, and it says something is still at the
+// path its record names.
 TEST_F(CleanTest, AnItemMadeAgainWhileItIsRemovedIsReportedAsStillThere)
 {
     appGroupDefaults()->setBool(SettingsKey::moveDeletedToTrash, false);
@@ -416,6 +418,9 @@ TEST_F(CleanTest, AnItemMadeAgainWhileItIsRemovedIsReportedAsStillThere)
     {
         testsupport::RacingWriter writer(bundle, "Contents/Resources/cache", testsupport::RacingWriter::Reach::byPath);
         ASSERT_TRUE(writer.waitForWritten(200));
+        const testsupport::FolderOpenHold madeAgain(bundle, [&] { return fs::exists(bundle); });
+        if (!madeAgain.isHolding())
+            GTEST_SKIP() << "no permission events here to hold the removal until the bundle is made again";
         testing::internal::CaptureStdout();
         cleanToEnd({row(true, {bundle.string()})});
         EXPECT_NE(testing::internal::GetCapturedStdout().find("is still there after its removal"), std::string::npos);

@@ -16,6 +16,30 @@ struct ThrottledRepaint::State {
         lastPaint = Clock::now();
         paint();
     }
+
+    // Paints what waits once an interval has passed since the last paint, else
+    // schedules a look when it will have. A look scheduled before a later paint
+    // finds the interval started again, and waits for its end in turn.
+    static void paintWhenDue(const std::shared_ptr<State>& state)
+    {
+        const auto due = state->lastPaint + interval;
+        const auto now = Clock::now();
+        if (now >= due) {
+            state->paintNow();
+            return;
+        }
+        if (state->scheduled)
+            return;
+        state->scheduled = true;
+        platform::dispatch::asyncAfter(due - now, [weak = std::weak_ptr<State>(state)] {
+            const auto scheduled = weak.lock();
+            if (!scheduled)
+                return;
+            scheduled->scheduled = false;
+            if (scheduled->waiting)
+                paintWhenDue(scheduled);
+        });
+    }
 };
 
 ThrottledRepaint::ThrottledRepaint(std::function<void()> paint) : state_(std::make_shared<State>())
@@ -27,25 +51,8 @@ ThrottledRepaint::~ThrottledRepaint() = default;
 
 void ThrottledRepaint::changed()
 {
-    State& state = *state_;
-    state.waiting = true;
-    const auto due = state.lastPaint + interval;
-    const auto now = Clock::now();
-    if (now >= due) {
-        state.paintNow();
-        return;
-    }
-    if (state.scheduled)
-        return;
-    state.scheduled = true;
-    platform::dispatch::asyncAfter(due - now, [weak = std::weak_ptr<State>(state_)] {
-        const auto state = weak.lock();
-        if (!state)
-            return;
-        state->scheduled = false;
-        if (state->waiting)
-            state->paintNow();
-    });
+    state_->waiting = true;
+    State::paintWhenDue(state_);
 }
 
 void ThrottledRepaint::flush()
