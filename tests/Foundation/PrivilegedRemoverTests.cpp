@@ -65,8 +65,8 @@ TEST_F(PrivilegedRemover, ALinkSwappedInAtAnyStepFailsBothStepsAndTouchesNothing
         SCOPED_TRACE(folder.string());
         ASSERT_NO_FATAL_FAILURE(swapForLink(folder));
         const auto before = outsideBefore();
-        EXPECT_EQ(privileged::perform(trashRequest()), std::errc::too_many_symbolic_link_levels);
-        EXPECT_EQ(privileged::perform(removeRequest()), std::errc::too_many_symbolic_link_levels);
+        EXPECT_EQ(privileged::perform(trashRequest()).error, std::errc::too_many_symbolic_link_levels);
+        EXPECT_EQ(privileged::perform(removeRequest()).error, std::errc::too_many_symbolic_link_levels);
         EXPECT_EQ(outsideBefore(), before);
         EXPECT_TRUE(fs::is_empty(trash()));
         fs::remove(folder);
@@ -85,18 +85,18 @@ TEST_F(PrivilegedRemover, TheTrashMustBeARealFolderOfTheUsers)
     fs::create_directories(moved);
     fs::remove(trash());
     fs::create_directory_symlink(moved, trash());
-    EXPECT_EQ(privileged::perform(trashRequest()), std::errc::too_many_symbolic_link_levels);
+    EXPECT_EQ(privileged::perform(trashRequest()).error, std::errc::too_many_symbolic_link_levels);
     EXPECT_TRUE(fs::is_empty(moved));
 
     fs::remove(trash());
     testsupport::plantFile(trash());
-    EXPECT_EQ(privileged::perform(trashRequest()), std::errc::not_a_directory);
+    EXPECT_EQ(privileged::perform(trashRequest()).error, std::errc::not_a_directory);
 
     fs::remove(trash());
     fs::create_directory(trash());
     auto someoneElses = trashRequest();
     someoneElses.owner = ::getuid() + 1;
-    EXPECT_EQ(privileged::perform(someoneElses), std::errc::operation_not_permitted);
+    EXPECT_EQ(privileged::perform(someoneElses).error, std::errc::operation_not_permitted);
     EXPECT_TRUE(fs::is_empty(trash()));
     EXPECT_TRUE(fs::exists(item / "Contents/Info.plist"));
 }
@@ -121,12 +121,12 @@ TEST_F(PrivilegedRemover, RemovalTakesLinksInsideTheItemNotWhatTheyLeadTo)
     const auto linkItem = downloads() / "Link.app";
     fs::create_directory_symlink(victim.parent_path(), linkItem);
 
-    EXPECT_FALSE(privileged::perform(removeRequest()));
+    EXPECT_FALSE(privileged::perform(removeRequest()).error);
     EXPECT_FALSE(fs::exists(fs::symlink_status(item)));
-    EXPECT_FALSE(privileged::perform({Request::Action::remove, linkItem.string(), {}, 0}));
+    EXPECT_FALSE(privileged::perform({Request::Action::remove, linkItem.string(), {}, 0}).error);
     EXPECT_FALSE(fs::exists(fs::symlink_status(linkItem)));
     EXPECT_EQ(testsupport::readFileText(victim), "keep");
-    EXPECT_EQ(privileged::perform(removeRequest()), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(privileged::perform(removeRequest()).error, std::errc::no_such_file_or_directory);
 }
 
 
