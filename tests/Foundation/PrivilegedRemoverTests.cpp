@@ -219,6 +219,86 @@ TEST_F(PrivilegedRemover, AnItemOfAnotherUserOrHoldingOneIsRefused)
     }
 }
 
+// How many files called `name` lie anywhere below `folder`.
+int filesNamed(const fs::path& folder, const std::string& name)
+{
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        count += entry.path().filename() == name;
+    return count;
+}
+
+// Another process of the caller's exchanges the item (or its folder) with another
+// tree, over and over, while the raised request runs: the request acts only on the
+// entry it checked. Another user's tree is refused and stays whole, never in the
+// Trash; with the found item given, a tree of the caller's other than that one is
+// kept too ("It changed since it was found").
+TEST_F(PrivilegedRemover, AnEntryExchangedWhileTheRaisedRequestRunsIsNeverTaken)
+{
+    constexpr uid_t caller = 65534;
+    constexpr uid_t someoneElse = 4242;
+    const fs::path sub = downloads() / "sub";
+    struct Case {
+        const char* race;
+        fs::path first, second;  // exchanged in a loop
+        fs::path otherFile;      // the other tree's file, made where `second` is
+        uid_t otherOwner;
+        bool foundGiven;
+    };
+    const Case cases[] = {
+        {"the item and another user's tree beside it", sub / "Mine", sub / "Theirs", sub / "Theirs/theirs.txt",
+         someoneElse, false},
+        {"the item's folder and a folder holding another user's tree of the item's name", sub,
+         downloads() / "other", downloads() / "other/Mine/theirs.txt", someoneElse, false},
+        {"the item and a tree of the caller's that was not found", sub / "Mine", sub / "Kept",
+         sub / "Kept/theirs.txt", caller, true},
+    };
+    ASSERT_EQ(::chown(trash().c_str(), caller, caller), 0);
+    for (const Case& each : cases) {
+        for (const auto action : {Request::Action::remove, Request::Action::moveToTrash}) {
+            SCOPED_TRACE(std::string(each.race) + (action == Request::Action::remove ? ", remove" : ", trash"));
+            std::map<std::string, int> outcomes;
+            for (int round = 0; round < 25; ++round) {
+                fs::remove_all(downloads());
+                testsupport::plantFile(sub / "Mine/Contents/mine.txt", "mine");
+                testsupport::plantFile(each.otherFile, "theirs");
+                ASSERT_EQ(::chown(each.otherFile.c_str(), each.otherOwner, each.otherOwner), 0);
+                Request request{action, (sub / "Mine").string(), trash().string(), caller, caller};
+                if (each.foundGiven)
+                    request.found = platform::identityAt((sub / "Mine").string());
+                std::atomic<bool> done{false};
+                std::atomic<int> exchanges{0};
+                std::thread exchanger([&] {
+                    while (!done)
+                        exchanges += ::renameat2(AT_FDCWD, each.first.c_str(), AT_FDCWD, each.second.c_str(),
+                                                 RENAME_EXCHANGE) == 0;
+                });
+                while (exchanges < 50)
+                    std::this_thread::yield();
+                const auto outcome = privileged::perform(request);
+                done = true;
+                exchanger.join();
+                ++outcomes[outcome.error ? outcome.refusal + outcome.error.message() : "done"];
+                EXPECT_EQ(filesNamed(downloads(), "theirs.txt"), 1);
+                EXPECT_EQ(filesNamed(trash(), "theirs.txt"), 0);
+                EXPECT_TRUE(outcome.keptAs.empty()) << outcome.keptAs;
+                EXPECT_EQ(filesNamed(downloads(), "mine.txt") + filesNamed(trash(), "mine.txt"),
+                          action == Request::Action::moveToTrash || outcome.error ? 1 : 0);
+                for (const auto& entry : fs::recursive_directory_iterator(downloads()))
+                    EXPECT_EQ(entry.path().filename().string().find(".privileged-remove-"), std::string::npos);
+                fs::remove_all(trash());
+                fs::create_directory(trash());
+                ASSERT_EQ(::chown(trash().c_str(), caller, caller), 0);
+            }
+            const std::string refusal =
+                each.foundGiven ? "It changed since it was found" : "holds an item of another user" +
+                                                                        std::string("Operation not permitted");
+            for (const auto& [said, count] : outcomes)
+                EXPECT_TRUE(said == "done" || said == refusal) << said << " (" << count << " times)";
+        }
+    }
+}
+
 // A chain of `depth` folders named "d" below `top`, made on descriptors (its path is
 // far longer than a path may be).
 void plantDeepChain(const fs::path& top, int depth)
