@@ -502,6 +502,17 @@ TEST(PrivilegedRemoverArguments, HostileArgumentsMakeNoRequest)
         {"trash", "/Users/joe/Tool.app", "/Users/joe/.Trash", "99999999999999999999"},
         {"trash", "/Users/joe/Tool.app", "/Users/joe/.Trash", ""},
         {"move", "/Users/joe/Tool.app", "/etc"},
+        {"remove", "/Users/joe/Tool.app", ""},
+        {"remove", "/Users/joe/Tool.app", "2049"},
+        {"remove", "/Users/joe/Tool.app", "2049:"},
+        {"remove", "/Users/joe/Tool.app", ":77"},
+        {"remove", "/Users/joe/Tool.app", "2049:77:1"},
+        {"remove", "/Users/joe/Tool.app", "-1:77"},
+        {"remove", "/Users/joe/Tool.app", "+2049:77"},
+        {"remove", "/Users/joe/Tool.app", " 2049:77"},
+        {"remove", "/Users/joe/Tool.app", "2049:0x4d"},
+        {"remove", "/Users/joe/Tool.app", "2049:99999999999999999999"},
+        {"trash", "/Users/joe/Tool.app", "/Users/joe/.Trash", uid, "2049:77", "extra"},
     };
     for (const auto& arguments : refused) {
         std::string shown;
@@ -519,6 +530,10 @@ TEST(PrivilegedRemoverArguments, HostileArgumentsMakeNoRequest)
     EXPECT_EQ(request.item, "/Users/joe/Tool.app");
     EXPECT_EQ(request.trash, "/Users/joe/.Trash");
     EXPECT_EQ(request.owner, 501u);
+    EXPECT_EQ(request.found, std::nullopt);
+    const auto withFound = privileged::parseRequest({"remove", "/Users/joe/Tool.app", "2049:18446744073709551615"});
+    ASSERT_TRUE(std::holds_alternative<Request>(withFound));
+    EXPECT_EQ(std::get<Request>(withFound).found, (platform::ItemIdentity{2049, 18446744073709551615u}));
     EXPECT_TRUE(std::holds_alternative<Request>(privileged::parseRequest({"remove", "/Applications/-rf Tool.app"})));
     EXPECT_TRUE(std::holds_alternative<std::string>(privileged::parseRequest({"remove", "/Users/joe/Tool.app"}, "joe")))
         << "a caller that names no user";
