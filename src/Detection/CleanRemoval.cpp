@@ -130,7 +130,7 @@ std::optional<std::string> removeAsRightsAllow(const std::string& path, bool mov
     // Where the user's rights do not reach, only the privileged step may act: a
     // refused, cancelled or redirected step keeps the item.
     std::string failure;
-    if (HelperObjc::AuthorizedRemove(path, moveToTrash, &failure))
+    if (HelperObjc::AuthorizedRemove(path, moveToTrash, &failure, found))
         return std::nullopt;
     std::cout << "\"" << path << "\" was not removed: " << failure << std::endl;
     return failure;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Files/ItemIdentity.h"
 #include "Platform/LoginItems/SharedFileList.h"
 #include "Platform/Values/Value.h"
 
@@ -23,6 +24,9 @@ public:
     // prompt; where the user's own rights cannot remove it, the tool runs through the
     // elevation tool (an administrator's password). True when the tool succeeded and
     // the path is gone; a step redirected through a link fails. `failure` (when given)
-    // receives why it failed, as a short text.
-    static bool AuthorizedRemove(const std::string& path, bool moveTo, std::string* failure = nullptr);
+    // receives why it failed, as a short text. `found` (when given) is the item as it
+    // was found: the tool then takes only that entry, and keeps another that stands
+    // at the path by then ("It changed since it was found").
+    static bool AuthorizedRemove(const std::string& path, bool moveTo, std::string* failure = nullptr,
+                                 const std::optional<platform::ItemIdentity>& found = std::nullopt);
 };

@@ -67,26 +67,33 @@ struct ScopedAuthorization {
     }
 };
 
-// The build's privileged remover: "trash <path> <Trash> <user id>" or "remove <path>".
-// It walks to the item's folder and to the Trash on descriptors, never through a
-// link, so a folder swapped for one while the password is asked fails the step.
-std::vector<std::string> toolCommand(const std::string& path, bool moveToTrash)
+// The build's privileged remover: "trash <path> <Trash> <user id>" or "remove <path>",
+// then the found item's identity when there is one. It walks to the item's folder
+// and to the Trash on descriptors, never through a link, so a folder swapped for
+// one while the password is asked fails the step.
+std::vector<std::string> toolCommand(const std::string& path, bool moveToTrash,
+                                     const std::optional<platform::ItemIdentity>& found)
 {
     const std::string tool = platform::resolveToolPath(platform::kPrivilegedRemoveTool);
     const std::string item = platform::withoutTrailingSlashes(path);
-    if (!moveToTrash)
-        return {tool, "remove", item};
-    const std::string trash = platform::userTrashPath();
-    std::error_code ignored;
-    fs::create_directories(trash, ignored);
-    return {tool, "trash", item, trash, std::to_string(::getuid())};
+    std::vector<std::string> command{tool, "remove", item};
+    if (moveToTrash) {
+        const std::string trash = platform::userTrashPath();
+        std::error_code ignored;
+        fs::create_directories(trash, ignored);
+        command = {tool, "trash", item, trash, std::to_string(::getuid())};
+    }
+    if (found)
+        command.push_back(platform::identityText(*found));
+    return command;
 }
 
 // The tool's command, through the elevation tool when the user's own rights cannot
 // remove the item.
-std::vector<std::string> removalCommand(const std::string& path, bool moveToTrash)
+std::vector<std::string> removalCommand(const std::string& path, bool moveToTrash,
+                                        const std::optional<platform::ItemIdentity>& found)
 {
-    auto command = toolCommand(path, moveToTrash);
+    auto command = toolCommand(path, moveToTrash, found);
     return platform::userMayRemove(path) ? command : platform::commandWithAdministratorRights(std::move(command));
 }
 
@@ -179,7 +186,8 @@ bool isBlankPath(const std::string& path)
     return QString::fromUtf8(path).trimmed().isEmpty();
 }
 
-bool HelperObjc::AuthorizedRemove(const std::string& path, bool moveTo, std::string* failure)
+bool HelperObjc::AuthorizedRemove(const std::string& path, bool moveTo, std::string* failure,
+                                  const std::optional<platform::ItemIdentity>& found)
 {
     if (isBlankPath(path) || !fs::path(path).is_absolute())
         return fail(failure, std::error_code(EINVAL, std::generic_category()).message());
@@ -193,7 +201,7 @@ bool HelperObjc::AuthorizedRemove(const std::string& path, bool moveTo, std::str
     if (platform::AuthorizationCopyRights(authorization.ref, &rights, &environment, copyRightsFlags, nullptr) !=
         platform::errAuthorizationSuccess)
         return fail(failure, rightsNotGiven);
-    if (!runPrivileged(authorization.ref, removalCommand(path, moveTo), failure))
+    if (!runPrivileged(authorization.ref, removalCommand(path, moveTo, found), failure))
         return false;
     return !isItemAt(path) || fail(failure, stillThere);
 }

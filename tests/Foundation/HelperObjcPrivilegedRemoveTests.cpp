@@ -154,6 +154,31 @@ TEST_F(PrivilegedRemoveTest, AFolderAboveTheItemSwappedForALinkMeanwhileRemovesN
     EXPECT_EQ(testsupport::readFileText(evil.string() + ".real/Setup.app/Contents/Info.plist"), "found");
 }
 
+// The item's own process puts another item in its place while the password is
+// asked: the tool is handed the found item's identity and takes neither.
+TEST_F(PrivilegedRemoveTest, AnItemExchangedMeanwhileIsNotTheFoundOneAndStays)
+{
+    const auto bundle = plantRootsBundle();
+    const auto found = platform::identityAt(bundle.string());
+    ASSERT_TRUE(found);
+    const std::string exchange = "mv '" + bundle.string() + "' '" + bundle.string() + ".found' && mkdir -p '" +
+                                 bundle.string() + "/Contents' && echo other > '" + bundle.string() +
+                                 "/Contents/Info.plist'";
+    for (const bool moveToTrash : {true, false}) {
+        SCOPED_TRACE(moveToTrash ? "trash" : "remove");
+        testsupport::StandInPkexec pkexec(exchange);
+        std::string failure;
+        EXPECT_FALSE(HelperObjc::AuthorizedRemove(bundle.string(), moveToTrash, &failure, found));
+        EXPECT_EQ(failure, "It changed since it was found");
+        EXPECT_EQ(pkexec.recordedCommand().back(), platform::identityText(*found));
+        EXPECT_EQ(testsupport::readFileText(bundle / "Contents/Info.plist"), "other\n");
+        EXPECT_EQ(testsupport::readFileText(bundle.string() + ".found/Contents/Info.plist"), "found");
+        EXPECT_TRUE(fs::is_empty(trash()));
+        fs::remove_all(bundle);
+        fs::rename(bundle.string() + ".found", bundle);
+    }
+}
+
 // Debian puts ~/.local/bin first on the path: a pkexec the user's processes drop there
 // must never receive the command.
 TEST_F(PrivilegedRemoveTest, APkexecOnThePathIsNeverRun)

@@ -65,8 +65,8 @@ TEST_F(PrivilegedRemover, ALinkSwappedInAtAnyStepFailsBothStepsAndTouchesNothing
         SCOPED_TRACE(folder.string());
         ASSERT_NO_FATAL_FAILURE(swapForLink(folder));
         const auto before = outsideBefore();
-        EXPECT_EQ(privileged::perform(trashRequest()), std::errc::too_many_symbolic_link_levels);
-        EXPECT_EQ(privileged::perform(removeRequest()), std::errc::too_many_symbolic_link_levels);
+        EXPECT_EQ(privileged::perform(trashRequest()).error, std::errc::too_many_symbolic_link_levels);
+        EXPECT_EQ(privileged::perform(removeRequest()).error, std::errc::too_many_symbolic_link_levels);
         EXPECT_EQ(outsideBefore(), before);
         EXPECT_TRUE(fs::is_empty(trash()));
         fs::remove(folder);
@@ -85,18 +85,18 @@ TEST_F(PrivilegedRemover, TheTrashMustBeARealFolderOfTheUsers)
     fs::create_directories(moved);
     fs::remove(trash());
     fs::create_directory_symlink(moved, trash());
-    EXPECT_EQ(privileged::perform(trashRequest()), std::errc::too_many_symbolic_link_levels);
+    EXPECT_EQ(privileged::perform(trashRequest()).error, std::errc::too_many_symbolic_link_levels);
     EXPECT_TRUE(fs::is_empty(moved));
 
     fs::remove(trash());
     testsupport::plantFile(trash());
-    EXPECT_EQ(privileged::perform(trashRequest()), std::errc::not_a_directory);
+    EXPECT_EQ(privileged::perform(trashRequest()).error, std::errc::not_a_directory);
 
     fs::remove(trash());
     fs::create_directory(trash());
     auto someoneElses = trashRequest();
     someoneElses.owner = ::getuid() + 1;
-    EXPECT_EQ(privileged::perform(someoneElses), std::errc::operation_not_permitted);
+    EXPECT_EQ(privileged::perform(someoneElses).error, std::errc::operation_not_permitted);
     EXPECT_TRUE(fs::is_empty(trash()));
     EXPECT_TRUE(fs::exists(item / "Contents/Info.plist"));
 }
@@ -121,12 +121,12 @@ TEST_F(PrivilegedRemover, RemovalTakesLinksInsideTheItemNotWhatTheyLeadTo)
     const auto linkItem = downloads() / "Link.app";
     fs::create_directory_symlink(victim.parent_path(), linkItem);
 
-    EXPECT_FALSE(privileged::perform(removeRequest()));
+    EXPECT_FALSE(privileged::perform(removeRequest()).error);
     EXPECT_FALSE(fs::exists(fs::symlink_status(item)));
-    EXPECT_FALSE(privileged::perform({Request::Action::remove, linkItem.string(), {}, 0}));
+    EXPECT_FALSE(privileged::perform({Request::Action::remove, linkItem.string(), {}, 0}).error);
     EXPECT_FALSE(fs::exists(fs::symlink_status(linkItem)));
     EXPECT_EQ(testsupport::readFileText(victim), "keep");
-    EXPECT_EQ(privileged::perform(removeRequest()), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(privileged::perform(removeRequest()).error, std::errc::no_such_file_or_directory);
 }
 
 
@@ -215,6 +215,86 @@ TEST_F(PrivilegedRemover, AnItemOfAnotherUserOrHoldingOneIsRefused)
                 EXPECT_EQ(fs::exists(trash() / each.item.filename()), action == "trash");
                 fs::remove_all(trash() / each.item.filename());
             }
+        }
+    }
+}
+
+// How many files called `name` lie anywhere below `folder`.
+int filesNamed(const fs::path& folder, const std::string& name)
+{
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        count += entry.path().filename() == name;
+    return count;
+}
+
+// Another process of the caller's exchanges the item (or its folder) with another
+// tree, over and over, while the raised request runs: the request acts only on the
+// entry it checked. Another user's tree is refused and stays whole, never in the
+// Trash; with the found item given, a tree of the caller's other than that one is
+// kept too ("It changed since it was found").
+TEST_F(PrivilegedRemover, AnEntryExchangedWhileTheRaisedRequestRunsIsNeverTaken)
+{
+    constexpr uid_t caller = 65534;
+    constexpr uid_t someoneElse = 4242;
+    const fs::path sub = downloads() / "sub";
+    struct Case {
+        const char* race;
+        fs::path first, second;  // exchanged in a loop
+        fs::path otherFile;      // the other tree's file, made where `second` is
+        uid_t otherOwner;
+        bool foundGiven;
+    };
+    const Case cases[] = {
+        {"the item and another user's tree beside it", sub / "Mine", sub / "Theirs", sub / "Theirs/theirs.txt",
+         someoneElse, false},
+        {"the item's folder and a folder holding another user's tree of the item's name", sub,
+         downloads() / "other", downloads() / "other/Mine/theirs.txt", someoneElse, false},
+        {"the item and a tree of the caller's that was not found", sub / "Mine", sub / "Kept",
+         sub / "Kept/theirs.txt", caller, true},
+    };
+    ASSERT_EQ(::chown(trash().c_str(), caller, caller), 0);
+    for (const Case& each : cases) {
+        for (const auto action : {Request::Action::remove, Request::Action::moveToTrash}) {
+            SCOPED_TRACE(std::string(each.race) + (action == Request::Action::remove ? ", remove" : ", trash"));
+            std::map<std::string, int> outcomes;
+            for (int round = 0; round < 25; ++round) {
+                fs::remove_all(downloads());
+                testsupport::plantFile(sub / "Mine/Contents/mine.txt", "mine");
+                testsupport::plantFile(each.otherFile, "theirs");
+                ASSERT_EQ(::chown(each.otherFile.c_str(), each.otherOwner, each.otherOwner), 0);
+                Request request{action, (sub / "Mine").string(), trash().string(), caller, caller};
+                if (each.foundGiven)
+                    request.found = platform::identityAt((sub / "Mine").string());
+                std::atomic<bool> done{false};
+                std::atomic<int> exchanges{0};
+                std::thread exchanger([&] {
+                    while (!done)
+                        exchanges += ::renameat2(AT_FDCWD, each.first.c_str(), AT_FDCWD, each.second.c_str(),
+                                                 RENAME_EXCHANGE) == 0;
+                });
+                while (exchanges < 50)
+                    std::this_thread::yield();
+                const auto outcome = privileged::perform(request);
+                done = true;
+                exchanger.join();
+                ++outcomes[outcome.error ? outcome.refusal + outcome.error.message() : "done"];
+                EXPECT_EQ(filesNamed(downloads(), "theirs.txt"), 1);
+                EXPECT_EQ(filesNamed(trash(), "theirs.txt"), 0);
+                EXPECT_TRUE(outcome.keptAs.empty()) << outcome.keptAs;
+                EXPECT_EQ(filesNamed(downloads(), "mine.txt") + filesNamed(trash(), "mine.txt"),
+                          action == Request::Action::moveToTrash || outcome.error ? 1 : 0);
+                for (const auto& entry : fs::recursive_directory_iterator(downloads()))
+                    EXPECT_EQ(entry.path().filename().string().find(".privileged-remove-"), std::string::npos);
+                fs::remove_all(trash());
+                fs::create_directory(trash());
+                ASSERT_EQ(::chown(trash().c_str(), caller, caller), 0);
+            }
+            const std::string refusal =
+                each.foundGiven ? "It changed since it was found" : "holds an item of another user" +
+                                                                        std::string("Operation not permitted");
+            for (const auto& [said, count] : outcomes)
+                EXPECT_TRUE(said == "done" || said == refusal) << said << " (" << count << " times)";
         }
     }
 }
@@ -422,6 +502,17 @@ TEST(PrivilegedRemoverArguments, HostileArgumentsMakeNoRequest)
         {"trash", "/Users/joe/Tool.app", "/Users/joe/.Trash", "99999999999999999999"},
         {"trash", "/Users/joe/Tool.app", "/Users/joe/.Trash", ""},
         {"move", "/Users/joe/Tool.app", "/etc"},
+        {"remove", "/Users/joe/Tool.app", ""},
+        {"remove", "/Users/joe/Tool.app", "2049"},
+        {"remove", "/Users/joe/Tool.app", "2049:"},
+        {"remove", "/Users/joe/Tool.app", ":77"},
+        {"remove", "/Users/joe/Tool.app", "2049:77:1"},
+        {"remove", "/Users/joe/Tool.app", "-1:77"},
+        {"remove", "/Users/joe/Tool.app", "+2049:77"},
+        {"remove", "/Users/joe/Tool.app", " 2049:77"},
+        {"remove", "/Users/joe/Tool.app", "2049:0x4d"},
+        {"remove", "/Users/joe/Tool.app", "2049:99999999999999999999"},
+        {"trash", "/Users/joe/Tool.app", "/Users/joe/.Trash", uid, "2049:77", "extra"},
     };
     for (const auto& arguments : refused) {
         std::string shown;
@@ -439,6 +530,10 @@ TEST(PrivilegedRemoverArguments, HostileArgumentsMakeNoRequest)
     EXPECT_EQ(request.item, "/Users/joe/Tool.app");
     EXPECT_EQ(request.trash, "/Users/joe/.Trash");
     EXPECT_EQ(request.owner, 501u);
+    EXPECT_EQ(request.found, std::nullopt);
+    const auto withFound = privileged::parseRequest({"remove", "/Users/joe/Tool.app", "2049:18446744073709551615"});
+    ASSERT_TRUE(std::holds_alternative<Request>(withFound));
+    EXPECT_EQ(std::get<Request>(withFound).found, (platform::ItemIdentity{2049, 18446744073709551615u}));
     EXPECT_TRUE(std::holds_alternative<Request>(privileged::parseRequest({"remove", "/Applications/-rf Tool.app"})));
     EXPECT_TRUE(std::holds_alternative<std::string>(privileged::parseRequest({"remove", "/Users/joe/Tool.app"}, "joe")))
         << "a caller that names no user";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Files/ItemIdentity.h"
+
 #include <sys/types.h>
 
 #include <optional>
@@ -10,15 +12,17 @@
 
 // The privileged remover's requests: it moves one item into the user's Trash, or
 // removes it for good, with the walks that every removal of the programs uses
-// (platform::moveIntoTrash, platform::removeForGood): on folder descriptors opened
+// (platform::moveIntoTrash, platform::removeTree): on folder descriptors opened
 // from "/" one component at a time without following links. A path that passes
 // through a link, or a Trash that is not a real folder of the user's, fails; nothing
 // is written outside the Trash.
 namespace privileged {
 
 // What the tool is asked:
-//   trash <item> <Trash folder> <the Trash's owner, a user id>
-//   remove <item>
+//   trash <item> <Trash folder> <the Trash's owner, a user id> [<found item>]
+//   remove <item> [<found item>]
+// The found item is the identity (platform::identityText()) the item had when the
+// program found it.
 struct Request {
     enum class Action { moveToTrash, remove };
     Action action = Action::remove;
@@ -26,6 +30,7 @@ struct Request {
     std::string trash;
     uid_t owner = 0;
     std::optional<uid_t> caller = std::nullopt; // who ran the elevation tool, when it did
+    std::optional<platform::ItemIdentity> found = std::nullopt;
 };
 
 // The request the arguments (without the program's name) make, or why they make
@@ -36,16 +41,29 @@ struct Request {
 std::variant<Request, std::string> parseRequest(const std::vector<std::string>& arguments,
                                                 const char* callerUid = nullptr);
 
-// Why a raised request may not act on its item: it, or anything in it, belongs to
-// a user who is neither the caller nor root (no request of the programs names
-// another user's file), or the tree cannot be looked through to the end (too deep,
-// unreadable). Each entry is looked at on its own descriptor, before anything moves.
-// None when it may, when the request is not raised (the kernel judges the user's
-// own rights), or when the item is not there (the request then fails on its own).
-std::optional<std::string> ownerProblem(const Request& request);
+// What became of a request: done when `error` is none. A request refused before
+// anything of the item was removed has `refusal`, the end of its one line ("belongs
+// to another user"); `keptAs` is the path the item stays at when another took its
+// name meanwhile.
+struct Outcome {
+    std::error_code error = {};
+    std::string refusal = {};
+    std::string keptAs = {};
+};
 
-// Runs the request: platform::moveIntoTrash() into the Trash of the request's owner,
-// or platform::removeForGood().
-std::error_code perform(const Request& request);
+// The one line the tool says of a request that was not done.
+std::string failureLine(const Request& request, const Outcome& outcome);
+
+// Runs the request on the very entry it checks. The item is first moved into a
+// folder made for the request beside it that only this process's user may enter
+// or change (root's, raised), so that no process of the user can exchange it
+// between the checks and the action. It is refused, and goes back under its own
+// name, when it is not the found item (when one is given: "It changed since it was
+// found"), or, raised for a caller, when it or anything in it belongs to a user who
+// is neither the caller nor root (no request of the programs names another user's
+// file) or cannot be looked through to the end (too deep, unreadable). Then it is
+// moved into the Trash of the request's owner (platform::moveIntoTrash()) or
+// removed (platform::removeTree()); what is left of an item that failed goes back.
+Outcome perform(const Request& request);
 
 } // namespace privileged

@@ -20,15 +20,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const auto& request = std::get<privileged::Request>(parsed);
-    if (const auto problem = privileged::ownerProblem(request)) {
-        std::cerr << "privileged-remove: " << *problem << std::endl;
-        return 1;
-    }
-    if (const auto error = privileged::perform(request)) {
-        std::cerr << "privileged-remove: \"" << request.item << "\" could not be "
-                  << (request.action == privileged::Request::Action::moveToTrash ? "moved to the Trash"
-                                                                                  : "removed")
-                  << ": " << error.message() << std::endl;
+    if (const auto outcome = privileged::perform(request); outcome.error) {
+        std::cerr << "privileged-remove: " << privileged::failureLine(request, outcome) << std::endl;
         return 1;
     }
     return 0;

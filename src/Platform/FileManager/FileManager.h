@@ -77,4 +77,8 @@ inline constexpr int kTrashNameAttempts = 10000;
 std::error_code moveIntoTrash(const std::string& item, const std::string& trash, uid_t owner,
                               std::string* trashedName = nullptr);
 
+// Moves the entry `name` of the open folder `folder` into the Trash folder, as above.
+std::error_code moveIntoTrash(int folder, const std::string& name, const std::string& trash, uid_t owner,
+                              std::string* trashedName = nullptr);
+
 } // namespace platform

@@ -154,11 +154,11 @@ std::error_code moveAcrossFileSystems(const ItemPlace& place, int trash, const s
 
 // Renames the item into the Trash folder under its own name, or the first free one,
 // never replacing anything.
-std::error_code renameIntoTrash(const ItemPlace& place, int trash, std::string& trashedName)
+std::error_code renameIntoTrash(int folder, const std::string& name, int trash, std::string& trashedName)
 {
     for (int attempt = 1; attempt < kTrashNameAttempts; ++attempt) {
-        const std::string candidate = trashItemName(place.name, attempt);
-        if (::renameat2(place.folder.get(), place.name.c_str(), trash, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+        const std::string candidate = trashItemName(name, attempt);
+        if (::renameat2(folder, name.c_str(), trash, candidate.c_str(), RENAME_NOREPLACE) == 0) {
             trashedName = candidate;
             return {};
         }
@@ -186,7 +186,7 @@ std::error_code keepOnlyTheFoundItem(const ItemPlace& place, int trash, const st
 std::error_code moveFoundItem(const std::string& path, const ItemPlace& place, int trashFolder,
                               const std::optional<ItemIdentity>& found, std::string& trashedName, std::string& keptAs)
 {
-    std::error_code error = renameIntoTrash(place, trashFolder, trashedName);
+    std::error_code error = renameIntoTrash(place.folder.get(), place.name, trashFolder, trashedName);
     bool keptInTrash = false;
     std::string keptAside;
     if (!error && found)
@@ -215,15 +215,20 @@ std::error_code moveIntoTrash(const std::string& item, const std::string& trash,
 {
     std::error_code error;
     const ItemPlace place = openItemPlace(item, error);
-    if (!place.folder)
-        return error;
+    return place.folder ? moveIntoTrash(place.folder.get(), place.name, trash, owner, trashedName) : error;
+}
+
+std::error_code moveIntoTrash(int folder, const std::string& name, const std::string& trash, uid_t owner,
+                              std::string* trashedName)
+{
+    std::error_code error;
     const Descriptor trashFolder = openTrash(trash, owner, error);
     if (!trashFolder)
         return error;
-    std::string name;
-    error = renameIntoTrash(place, trashFolder.get(), name);
+    std::string taken;
+    error = renameIntoTrash(folder, name, trashFolder.get(), taken);
     if (!error && trashedName)
-        *trashedName = name;
+        *trashedName = taken;
     return error;
 }
 

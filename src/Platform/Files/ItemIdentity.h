@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -21,5 +22,10 @@ std::optional<ItemIdentity> identityAt(int folder, const std::string& name);
 
 // The item at `path` itself, a link not followed; none when nothing is there.
 std::optional<ItemIdentity> identityAt(const std::string& path);
+
+// The identity as text, "<device>:<inode>" in decimal, to hand to another process;
+// and back: none for any other text.
+std::string identityText(const ItemIdentity& identity);
+std::optional<ItemIdentity> identityFromText(std::string_view text);
 
 } // namespace platform

@@ -86,12 +86,6 @@ constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max();
 // The private name an item is removed under beside its own: its name when that fits.
 constexpr std::string_view privateMark = ".removing-";
 
-std::string privateNameFor(const std::string& name)
-{
-    const std::string mark = std::string(privateMark) + randomNameSuffix();
-    return name.size() + mark.size() < NAME_MAX ? "." + name + mark : mark;
-}
-
 bool isPrivateNameOf(std::string_view entry, const std::string& name)
 {
     const std::string prefix = "." + name + std::string(privateMark);
@@ -302,6 +296,12 @@ public:
 };
 
 } // namespace
+
+std::string privateNameFor(const std::string& name)
+{
+    const std::string mark = std::string(privateMark) + randomNameSuffix();
+    return name.size() + mark.size() < NAME_MAX ? "." + name + mark : mark;
+}
 
 const std::error_category& treeRemovalCategory()
 {

@@ -54,6 +54,10 @@ std::error_code removeTree(int folder, const std::string& name, const AsideCheck
 // removeTree() does, to its end whatever stopTreeWalks() asks.
 std::error_code removeOwnEntry(int folder, const std::string& name);
 
+// A new private name for an item called `name` beside it, as a removal takes it
+// aside (putBackLeftAside() knows it).
+std::string privateNameFor(const std::string& name);
+
 // Puts back under its own name the item at `path` that a removal cut short (its
 // process killed) left under its private name beside it, when that name is free:
 // whether one went back.

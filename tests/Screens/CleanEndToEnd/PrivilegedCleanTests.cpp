@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ protected:
                                          "Contents/Info.plist", "<plist/>")
                   .parent_path()
                   .parent_path();
+        found = platform::identityAt(app.string());
         AppDelegate::shared().applicationWillFinishLaunching();
         AllViewControllers::overviewViewController().btnStartScanNow->click();
         ASSERT_TRUE(platform::dispatch::runMainLoopUntil(
@@ -67,11 +69,13 @@ protected:
                   "Moving \u201c" + app.string() + "\u201d to the Trash needs an administrator\u2019s rights.");
     }
 
-    // What the stand-in elevation tool is asked to run for the found bundle.
+    // What the stand-in elevation tool is asked to run for the found bundle: the
+    // bundle as the scan found it is the one to take.
     std::vector<std::string> privilegedTrashCommand() const
     {
         return {fs::canonical(platform::resolveToolPath(platform::kPrivilegedRemoveTool)).string(), "trash",
-                app.string(), platform::userTrashPath(), std::to_string(::getuid())};
+                app.string(), platform::userTrashPath(), std::to_string(::getuid()),
+                platform::identityText(found.value_or(platform::ItemIdentity()))};
     }
 
     static ScanResultViewController& results() { return AllViewControllers::scanResultViewController(); }
@@ -81,6 +85,7 @@ protected:
     screentest::ScreenSeams seams;
     testsupport::StandInPkexec pkexec;
     fs::path app;
+    std::optional<platform::ItemIdentity> found;
 };
 
 TEST_F(PrivilegedClean, AllowMovesTheBundleToTheTrashThroughPkexec)
