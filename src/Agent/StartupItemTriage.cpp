@@ -109,8 +109,9 @@ void StartupItemTriage::compareLaunchAgents()
         raiseStartupItemAlert(alerts_, *added, StartupType::launchAgent);
     const bool wasLarge = std::max(snapshot.size(), launchAgents_.size()) >= largeSnapshot;
     launchAgents_ = std::move(snapshot);
-    if (wasLarge) // the memory a large snapshot and its alerts leave free goes back to the system once
-                  // the main thread has dealt with them
+    // The memory a large snapshot and its alerts leave free goes back to the
+    // system once the main thread has dealt with those alerts.
+    if (wasLarge)
         platform::dispatch::asyncMain([] { ::malloc_trim(0); });
 }
 
