@@ -8,7 +8,8 @@
 // a closure posted on the main queue meanwhile, and of a matching rename's alert.
 // And 100,000 files made in ~/Documents, by tar into 1,000 folders or one by one
 // into one folder: the agent program's CPU seconds beside those of the maker, in
-// the same run.
+// the same run. And three floods of 20,000 launch-agent plists moved in and
+// removed again: the agent program's resident growth after each.
 #include "AgentBenchWorld.h"
 #include "EntrySwapper.h"
 #include "ProcessTime.h"
@@ -222,6 +223,35 @@ void BM_LaunchAgentBurstAgentProcess(benchmark::State& state)
     reportMedianAndWorst(state, "memory_growth_MB", growth);
 }
 BENCHMARK(BM_LaunchAgentBurstAgentProcess)->Arg(100)->Arg(2000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(runs);
+
+constexpr int floods = 3;
+
+// A flood of launch-agent plists moved into ~/Library/LaunchAgents and removed
+// again, three times: the agent program's resident growth over its start after
+// each removal. A flood leaves nothing behind when the three stay level.
+void BM_LaunchAgentFloodsAgentMemory(benchmark::State& state)
+{
+    prepareRoot();
+    ::setenv("BG_NETWORK_REACHABLE", "0", 1);
+    std::vector<std::vector<double>> growth(floods);
+    for (auto _ : state) {
+        emptyFolder(userLaunchAgents());
+        const IdleAgentProgram agent;
+        IdleWatch watch{agent.pid()};
+        const auto start = Clock::now();
+        for (auto& afterFlood : growth) {
+            moveInto(stageBurst(state.range(0)), userLaunchAgents());
+            watch.waitUntilIdle(Clock::now(), 600s);
+            emptyFolder(userLaunchAgents());
+            watch.waitUntilIdle(Clock::now(), 600s);
+            afterFlood.push_back(residentMegabytesOf(agent.pid()) - watch.baselineMegabytes);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    for (int flood = 0; flood < floods; ++flood)
+        reportMedianAndWorst(state, "growth_after_flood" + std::to_string(flood + 1) + "_MB", growth[flood]);
+}
+BENCHMARK(BM_LaunchAgentFloodsAgentMemory)->Arg(20'000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 
 constexpr int extractedFolders = 1'000;
 constexpr int extractedFilesPerFolder = 100;

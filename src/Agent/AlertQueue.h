@@ -1,14 +1,17 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
-#include <deque>
+#include <functional>
+#include <list>
 #include <optional>
+#include <unordered_set>
+#include <utility>
 
 // The items one alert window is handed, shown one at a time in the order they
 // came: an item that comes while another is shown waits its turn, and one equal
-// to an item shown or waiting is that same alert and is dropped. A round runs
-// from the first item shown to the last one dealt with.
+// to an item shown or waiting is that same alert and is dropped (looked up by the
+// item's hash, so a flood of thousands stays cheap). A round runs from the first
+// item shown to the last one dealt with.
 template <typename Item>
 class AlertQueue {
 public:
@@ -16,8 +19,10 @@ public:
     std::optional<Item> arrive(Item item)
     {
         if (shown_) {
-            if (!(*shown_ == item) && std::find(waiting_.begin(), waiting_.end(), item) == waiting_.end())
+            if (!(*shown_ == item) && !waitingIndex_.contains(&item)) {
                 waiting_.push_back(std::move(item));
+                waitingIndex_.insert(&waiting_.back());
+            }
             return std::nullopt;
         }
         shown_ = std::move(item);
@@ -32,8 +37,10 @@ public:
         if (waiting_.empty()) {
             shown_.reset();
             position_ = 0;
+            waitingIndex_ = {}; // a flood's buckets are not kept for the next round
             return std::nullopt;
         }
+        waitingIndex_.erase(&waiting_.front());
         shown_ = std::move(waiting_.front());
         waiting_.pop_front();
         ++position_;
@@ -45,7 +52,17 @@ public:
     template <typename Predicate>
     bool withdraw(Predicate withdrawn)
     {
-        return std::erase_if(waiting_, withdrawn) > 0;
+        bool dropped = false;
+        for (auto item = waiting_.begin(); item != waiting_.end();) {
+            if (!withdrawn(std::as_const(*item))) {
+                ++item;
+                continue;
+            }
+            waitingIndex_.erase(&*item);
+            item = waiting_.erase(item);
+            dropped = true;
+        }
+        return dropped;
     }
 
     const std::optional<Item>& shown() const { return shown_; }
@@ -54,7 +71,15 @@ public:
     std::size_t count() const { return position_ + waiting_.size(); }
 
 private:
+    struct PointeeHash {
+        std::size_t operator()(const Item* item) const { return std::hash<Item>()(*item); }
+    };
+    struct PointeeEqual {
+        bool operator()(const Item* left, const Item* right) const { return *left == *right; }
+    };
+
     std::optional<Item> shown_;
-    std::deque<Item> waiting_;
+    std::list<Item> waiting_;
+    std::unordered_set<const Item*, PointeeHash, PointeeEqual> waitingIndex_; // the items of waiting_
     std::size_t position_ = 0;
 };

@@ -25,6 +25,11 @@ struct DownloadHit {
     bool operator==(const DownloadHit& other) const { return path == other.path; }
 };
 
+template <>
+struct std::hash<DownloadHit> {
+    std::size_t operator()(const DownloadHit& hit) const { return std::hash<std::string>()(hit.path); }
+};
+
 // The download alert: a download that matches a signature record, its details,
 // and Delete (to the Trash or for good), Ignore This App and Close (both only
 // dismiss it). Filled by "NewDownloadedItem"; hits that come while one is shown

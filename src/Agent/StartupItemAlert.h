@@ -16,6 +16,14 @@ struct NewStartupItem {
     bool operator==(const NewStartupItem&) const = default;
 };
 
+template <>
+struct std::hash<NewStartupItem> {
+    std::size_t operator()(const NewStartupItem& item) const
+    {
+        return std::hash<std::string>()(item.item) * 31 + std::hash<std::string>()(item.startupType);
+    }
+};
+
 // The startup-item alert: names a new launch agent, launch daemon or login item
 // and offers Manage Now, which hands the user over to the application's startup
 // items, and Close. Filled by "NewStartupItem"; items that come while one is shown

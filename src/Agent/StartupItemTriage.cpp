@@ -4,6 +4,7 @@
 #include "Agent/ApplicationHandOver.h"
 #include "Foundation/ProtectionSwitch.h"
 #include "Foundation/Settings.h"
+#include "Platform/Dispatch/Dispatch.h"
 #include "Startup/StartupItemLists.h"
 
 #include <malloc.h>
@@ -39,16 +40,14 @@ bool isStartupProtectionOff()
     return isSwitchedOff(SettingsKey::isStartupProtectionEnabled);
 }
 
-// The items of a snapshot that grew which the previous one lacks, in the
-// difference's order; none when it did not grow.
+// The items of a snapshot that grew which the previous one lacks, in order
+// (pointing into `snapshot`); none when it did not grow.
 template <class Item>
-std::vector<Item> addedItems(const std::vector<Item>& snapshot, const std::vector<Item>& previous)
+std::vector<const Item*> addedItems(const std::vector<Item>& snapshot, const std::vector<Item>& previous)
 {
     if (snapshot.size() <= previous.size())
         return {};
-    auto difference = symmetricDifference(snapshot, previous);
-    std::erase_if(difference, [&](const Item& item) { return std::ranges::find(snapshot, item) == snapshot.end(); });
-    return difference;
+    return recordsWithoutEqual(snapshot, previous);
 }
 
 // The application and this agent start themselves at login: they are never new
@@ -106,12 +105,14 @@ void StartupItemTriage::compareLaunchAgents()
     isLaunchAgentComparisonQueued_ = false; // a later event queues the next comparison
     auto snapshot = takeLaunchAgentSnapshot_();
     withdrawGoneItems(alerts_, snapshot, launchAgents_, StartupType::launchAgent);
-    for (const LaunchAgent& added : addedItems(snapshot, launchAgents_))
-        raiseStartupItemAlert(alerts_, added, StartupType::launchAgent);
+    for (const LaunchAgent* added : addedItems(snapshot, launchAgents_))
+        raiseStartupItemAlert(alerts_, *added, StartupType::launchAgent);
     const bool wasLarge = std::max(snapshot.size(), launchAgents_.size()) >= largeSnapshot;
     launchAgents_ = std::move(snapshot);
+    // The memory a large snapshot and its alerts leave free goes back to the
+    // system once the main thread has dealt with those alerts.
     if (wasLarge)
-        ::malloc_trim(0); // the memory of a large snapshot, left free, goes back to the system
+        platform::dispatch::asyncMain([] { ::malloc_trim(0); });
 }
 
 void StartupItemTriage::pollLoginItems()
@@ -142,9 +143,9 @@ void StartupItemTriage::compareLoginItems()
     }
     auto snapshot = loginItemSnapshot();
     withdrawGoneItems(alerts_, snapshot, loginItems_, StartupType::loginItem);
-    for (const LoginItem& added : addedItems(snapshot, loginItems_))
-        if (isAlertedAfterReEnable(added, now_()))
-            raiseStartupItemAlert(alerts_, added, StartupType::loginItem);
+    for (const LoginItem* added : addedItems(snapshot, loginItems_))
+        if (isAlertedAfterReEnable(*added, now_()))
+            raiseStartupItemAlert(alerts_, *added, StartupType::loginItem);
     loginItems_ = std::move(snapshot);
     isLoginItemsWatching_ = false;
 }

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,10 +27,20 @@ bool startedFromAReplacedCopy(const char* startedAs)
     return startedAs && startedAs[0] == '/' && !platform::runsTheFileAt(startedAs);
 }
 
+// Blocks of 128 KB or more (a flood's snapshots) get mappings of their own,
+// unmapped when freed, and free memory past 128 KB at a heap's top goes back to
+// the system. Left to itself the allocator raises both bounds after the first
+// large free, and every flood of startup items then stayed in the agent's heaps.
+void keepTheMemoryBoundsFixed()
+{
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    keepTheMemoryBoundsFixed();
     catchTerminationSignals(); // a stop that comes once the lock is held ends the agent cleanly
     const platform::FileLock instance = takeAgentInstanceLock();
     if (!instance.held() || startedFromAReplacedCopy(argv[0]))

@@ -163,12 +163,13 @@ TEST_F(LoginItemTest, EqualityAndDifferencesOfLists)
     EXPECT_TRUE(unnamed == unnamed2);
     EXPECT_FALSE(named == unnamed);
 
-    // Equal records with different helpers are the same item in a difference.
-    EXPECT_TRUE(symmetricDifference(std::vector{urlA, helperH}, std::vector{helperH2, urlA2}).empty());
-    const auto difference = symmetricDifference(std::vector{urlA, named}, std::vector{urlA2, helperH});
-    ASSERT_EQ(difference.size(), 2u);
-    EXPECT_EQ(difference[0].name, "n");
-    EXPECT_EQ(difference[1].helperBundleIdentifier, "h");
+    // Equal records with different helpers are the same item in a comparison of lists.
+    EXPECT_TRUE(recordsWithoutEqual(std::vector{urlA, helperH}, std::vector{helperH2, urlA2}).empty());
+    const std::vector from{urlA, named, helperH};
+    const auto missing = recordsWithoutEqual(from, std::vector{urlA2, unnamed});
+    ASSERT_EQ(missing.size(), 2u);
+    EXPECT_EQ(missing[0]->name, "n");
+    EXPECT_EQ(missing[1]->helperBundleIdentifier, "h");
 }
 
 } // namespace
