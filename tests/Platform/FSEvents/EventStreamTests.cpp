@@ -119,7 +119,8 @@ private:
 // A process of the user's exchanging a file and a FIFO in a loop gives events as
 // fast as the kernel makes them: one batch waits on the queue however long it
 // waits, it holds no more than the bound, and a download renamed in meanwhile (or
-// after) is still handed over.
+// after) is still handed over: its own event, or, when a slow reader let the
+// system's queue overflow, a rescan of the folder in a batch made after it came.
 TEST_F(EventStreamTest, AFloodOfSwapsQueuesOneBoundedBatchAtATimeAndLosesNoNewArrival)
 {
     const auto downloads = testsupport::homeFolder() / "Downloads";
@@ -130,12 +131,18 @@ TEST_F(EventStreamTest, AFloodOfSwapsQueuesOneBoundedBatchAtATimeAndLosesNoNewAr
     auto stream = EventStream::create({downloads.string()}, [&](const Event& event) { batch.push_back(event); },
                                       held.queue());
     ASSERT_TRUE(stream && stream->start());
-    const auto arrived = [&](const fs::path& path) {
-        for (int round = 0; round < 1000 && held.waitForOne(); ++round) {
+    // `madeBefore`: the batches waiting when the download came (the stream makes
+    // no other while one waits).
+    const auto arrived = [&](const fs::path& path, std::size_t madeBefore) {
+        const auto names = [&](const Event& event, bool madeAfterIt) {
+            return event.path == path.string() ||
+                   (madeAfterIt && event.path == downloads.string() && (event.flags & kMustScanSubDirs));
+        };
+        for (std::size_t round = 0; round < 1000 && held.waitForOne(); ++round) {
             batch.clear();
             held.deliverOldest();
             EXPECT_LE(batch.size(), eventsPerDelivery);
-            if (std::ranges::any_of(batch, [&](const Event& event) { return event.path == path.string(); }))
+            if (std::ranges::any_of(batch, [&](const Event& event) { return names(event, round >= madeBefore); }))
                 return true;
         }
         return false;
@@ -147,12 +154,13 @@ TEST_F(EventStreamTest, AFloodOfSwapsQueuesOneBoundedBatchAtATimeAndLosesNoNewAr
         EXPECT_EQ(held.count(), 1u);
         std::ofstream(testsupport::homeFolder() / "during.dmg") << "download";
         fs::rename(testsupport::homeFolder() / "during.dmg", downloads / "during.dmg");
-        EXPECT_TRUE(arrived(downloads / "during.dmg"));
+        EXPECT_TRUE(arrived(downloads / "during.dmg", 1));
         EXPECT_TRUE(swapper.isRunning());
     }
     std::ofstream(testsupport::homeFolder() / "after.dmg") << "download";
+    const std::size_t waiting = held.count();
     fs::rename(testsupport::homeFolder() / "after.dmg", downloads / "after.dmg");
-    EXPECT_TRUE(arrived(downloads / "after.dmg"));
+    EXPECT_TRUE(arrived(downloads / "after.dmg", waiting));
 }
 
 // A path changed in a loop with flags that alternate (a file and a FIFO swapped)
